@@ -1,5 +1,7 @@
 #pragma once
 // The rule set of every request body, one function per body.
+#include <string_view>
+
 #include "rules/rules.hpp"
 
 namespace dv::rules::bodies {
@@ -17,8 +19,60 @@ const Body& two_step_enable();  // POST /me/two-step/enable
 const Body& two_step_disable(); // POST /me/two-step/disable
 const Body& account_delete();   // DELETE /me
 
-// Every other body of the platform is declared here too, as the rules
-// module grows (delivery orders, vehicles, bookings, fleet, quotes,
-// solutions, payments, users, content, settings, reports ...).
+// Users administration
+const Body& user_create();  // POST /users
+const Body& user_change();  // PATCH /users/{id}
+
+// Registration: multipart form bodies, every value a text.
+const Body& register_organization();    // POST /auth/register/organization
+const Body& register_vehicle_partner(); // POST /auth/register/vehicle-partner
+const Body& register_driver();          // POST /auth/register/driver
+const Body& register_supplier();        // POST /auth/register/supplier
+// The body of /auth/register/{kind}; nullptr for a kind that does not exist.
+const Body* registration(std::string_view kind);
+
+// Delivery orders
+const Body& delivery_estimate();  // POST /public/delivery-estimate
+const Body& delivery_order();     // POST /delivery-orders, POST /solution-requests/{id}/delivery-orders
+const Body& delivery_draft();     // POST /public/drafts
+
+// Vehicles and bookings
+const Body& vehicle();           // POST /vehicles, PATCH /vehicles/{id}
+const Body& vehicle_approval();  // POST /vehicles/{id}/approve
+const Body& booking();           // POST /rentals
+
+// Corporate fleet
+const Body& fleet_request();  // POST /fleet-requests
+const Body& fleet_offer();    // POST /fleet-requests/{id}/matches
+
+// Procurement
+const Body& catalog();         // PATCH /catalogs/{id}
+const Body& product();         // POST /products, PATCH /products/{id}
+const Body& quote_request();   // POST /quote-requests, POST /solution-requests/{id}/quote-requests
+const Body& supplier_quote();  // PUT /quote-requests/{id}/my-quote
+
+// Solutions and payouts
+const Body& solution_request();  // POST /solution-requests
+const Body& solution_offer();    // POST /solution-requests/{id}/offer
+const Body& payout();            // POST /payouts
+
+// Public contact form
+const Body& contact_message();  // POST /public/contact
+
+// Platform settings
+const Body& settings();        // PUT /settings
+const Body& delivery_rates();  // PUT /settings/delivery-categories/{code}
+const Body& bank_account();    // POST /settings/bank-accounts, PUT /settings/bank-accounts/{id}
+const Body& state();           // POST /settings/states, PUT /settings/states/{id}
+const Body& city();            // POST /settings/cities, PUT /settings/cities/{id}
+
+// Site content
+const Body& site_page();        // PUT /content/pages/{slug}
+const Body& team_member();      // POST /content/team, PUT /content/team/{id}
+const Body& faq();              // POST /content/faqs, PUT /content/faqs/{id}
+const Body& contact_details();  // PUT /content/contacts
+
+// Reports: the query keys of GET /reports/{name} (`from`, `to`, `format`).
+const Body& report_query();
 
 }  // namespace dv::rules::bodies

@@ -1,0 +1,24 @@
+#pragma once
+// The text normalisations other modules share with the request rules.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dv::rules {
+
+// A phone number as typed (local "0" + nine digits, "00" or "249" prefixes,
+// Arabic-Indic digits, separators) to "+" and 8 to 15 digits; nullopt when
+// it is no phone number or longer than 30 characters as given.
+std::optional<std::string> normalize_phone(std::string_view text);
+
+// Trimmed, upper-cased, each run of white space one space.
+std::string normalize_plate(std::string_view text);
+
+// The whole text is an e-mail address (already trimmed and lower-cased).
+bool is_email(std::string_view text);
+
+// Length in UTF-16 code units; nullopt when the text is not valid UTF-8.
+std::optional<std::size_t> utf16_length(std::string_view text);
+
+}  // namespace dv::rules
