@@ -1,0 +1,124 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "files/file_type.hpp"
+#include "files/signed_url.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TypeCase {
+  const char* name;
+  std::string bytes;
+  const char* content_type;  // nullptr: refused
+};
+
+TEST(FileType, JudgesByLeadingBytes) {
+  const TypeCase cases[] = {
+      {"jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, "image/jpeg"},
+      {"png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "image/png"},
+      {"webp lossy", "RIFF\x24\0\0\0WEBPVP8 "s, "image/webp"},
+      {"webp lossless", "RIFF\x24\0\0\0WEBPVP8L"s, "image/webp"},
+      {"pdf", "%PDF-1.7\n%\xE2\xE3"s, "application/pdf"},
+      {"gif", "GIF89a\x01\0\x01\0"s, nullptr},
+      {"riff wave is not webp", "RIFF\x24\0\0\0WAVEfmt "s, nullptr},
+      {"html named .jpg", "<html><script>alert(1)</script>"s, nullptr},
+      {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, nullptr},
+      {"truncated jpeg", "\xFF\xD8"s, nullptr},
+      {"empty", ""s, nullptr},
+      {"pdf marker not at start", " %PDF-1.4"s, nullptr},
+  };
+  for (const TypeCase& c : cases) {
+    auto type = dv::files::content_type_of(c.bytes);
+    if (c.content_type == nullptr)
+      EXPECT_FALSE(type.has_value()) << c.name;
+    else
+      EXPECT_EQ(type.value_or("none"), c.content_type) << c.name;
+  }
+}
+
+TEST(FileType, PicturePurposesRefuseDocuments) {
+  using dv::files::purpose_admits;
+  for (const char* purpose : {"product_image", "content_image", "vehicle_photo"}) {
+    EXPECT_TRUE(purpose_admits(purpose, "image/webp")) << purpose;
+    EXPECT_FALSE(purpose_admits(purpose, "application/pdf")) << purpose;
+  }
+  for (const char* purpose : {"attachment", "vehicle_licence"}) {
+    EXPECT_TRUE(purpose_admits(purpose, "image/jpeg")) << purpose;
+    EXPECT_TRUE(purpose_admits(purpose, "application/pdf")) << purpose;
+  }
+  EXPECT_FALSE(dv::files::is_purpose("receipt"));
+  EXPECT_FALSE(purpose_admits("../etc", "image/png"));
+}
+
+class SignedUrl : public ::testing::Test {
+ protected:
+  static dv::files::UrlSigner::Key key(unsigned char fill) {
+    dv::files::UrlSigner::Key k;
+    k.fill(fill);
+    return k;
+  }
+  dv::files::UrlSigner signer{key(7)};
+  const std::string id = "01J0000000000000000000000A";
+
+  // Splits "/api/v1/files/{id}/content?expires=E&sig=S" into E and S.
+  static std::pair<std::string, std::string> query_of(const std::string& path) {
+    const auto expires_at = path.find("expires=") + 8;
+    const auto amp = path.find('&', expires_at);
+    return {path.substr(expires_at, amp - expires_at), path.substr(path.find("sig=") + 4)};
+  }
+};
+
+TEST_F(SignedUrl, PathNamesTheFileOnTheApi) {
+  const std::string path = signer.path(id, 1000);
+  EXPECT_EQ(path.rfind("/api/v1/files/" + id + "/content?expires=1000&sig=", 0), 0u) << path;
+}
+
+TEST_F(SignedUrl, ValidUntilItsExpiryAndNotAfter) {
+  auto [expires, sig] = query_of(signer.path(id, 1000));
+  EXPECT_TRUE(signer.valid(id, expires, sig, 999));
+  EXPECT_TRUE(signer.valid(id, expires, sig, 1000));
+  EXPECT_FALSE(signer.valid(id, expires, sig, 1001));
+}
+
+TEST_F(SignedUrl, RefusesAnythingAltered) {
+  auto [expires, sig] = query_of(signer.path(id, 1000));
+  std::string flipped = sig;
+  flipped[3] = flipped[3] == 'A' ? 'B' : 'A';
+  const std::string other_id = "01J0000000000000000000000B";
+  EXPECT_FALSE(signer.valid(other_id, expires, sig, 0)) << "another file";
+  EXPECT_FALSE(signer.valid(id, "2000", sig, 0)) << "later expiry";
+  EXPECT_FALSE(signer.valid(id, "01000", sig, 0)) << "same number, other text";
+  EXPECT_FALSE(signer.valid(id, "1000x", sig, 0)) << "not a number";
+  EXPECT_FALSE(signer.valid(id, expires, flipped, 0)) << "changed signature";
+  EXPECT_FALSE(signer.valid(id, expires, sig.substr(1), 0)) << "short signature";
+  EXPECT_FALSE(signer.valid(id, expires, "", 0)) << "no signature";
+  EXPECT_FALSE(dv::files::UrlSigner(key(8)).valid(id, expires, sig, 0)) << "other key";
+}
+
+TEST(UrlSignerKeyFile, MadeOnceKeptPrivateAndReused) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("dv-key-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "file-url.key";
+
+  const std::string path = dv::files::UrlSigner::from_key_file(file).path("x", 5);
+  EXPECT_EQ(dv::files::UrlSigner::from_key_file(file).path("x", 5), path)
+      << "a restart keeps handing out the same addresses";
+  EXPECT_EQ(std::filesystem::file_size(file), 32u);
+  struct stat info{};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  std::filesystem::resize_file(file, 5);
+  EXPECT_THROW(dv::files::UrlSigner::from_key_file(file), std::runtime_error);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
