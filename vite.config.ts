@@ -1,0 +1,51 @@
+// Build of the staff console.
+//
+// The page lives at console/assets/index.html among the files that are served
+// unchanged, so Vite's root and public folder are both console/assets: the page
+// is the build input (it loads the app entry console/main.ts through the `@/`
+// alias), and the built page replaces the raw copy of itself in dist/.
+// Output goes to dist/ at the repository root, read by the host's file table
+// and by the server's --console option; relative asset addresses (base './')
+// work both at the server's `/` and on the host's own scheme.
+import { fileURLToPath, URL } from 'node:url'
+import { readFileSync } from 'node:fs'
+import type { UserConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+import VueI18nPlugin from '@intlify/unplugin-vue-i18n/vite'
+
+const here = (path: string) => fileURLToPath(new URL(path, import.meta.url))
+const { version } = JSON.parse(readFileSync(here('./package.json'), 'utf8')) as { version: string }
+
+/** Origin of the platform server; the host's CMake uses the same default. */
+export const serverOrigin = process.env.DV_SERVER_ORIGIN || 'http://127.0.0.1:8787'
+
+const config: UserConfig = {
+  root: here('./console/assets'),
+  publicDir: here('./console/assets'),
+  base: './',
+  plugins: [
+    vue(),
+    // Messages are compiled without eval: precompiled when they are JSON files,
+    // otherwise by vue-i18n's just-in-time compiler at run time.
+    VueI18nPlugin({
+      include: [here('./console/i18n/**/*.json')],
+      runtimeOnly: false,
+      compositionOnly: true,
+      fullInstall: true,
+      strictMessage: false,
+    }),
+  ],
+  resolve: {
+    alias: { '@': here('./console') },
+  },
+  define: {
+    'import.meta.env.DV_SERVER_ORIGIN': JSON.stringify(serverOrigin),
+    'import.meta.env.DV_APP_VERSION': JSON.stringify(version),
+  },
+  build: {
+    outDir: here('./dist'),
+    emptyOutDir: true,
+  },
+}
+
+export default config
