@@ -81,8 +81,9 @@ struct Field {
 // A closed record: fields outside the table are `unrecognized_keys`.
 class Body {
  public:
-  // The one rule across fields a body may carry; it sees the normalised
-  // value and adds errors only to fields without one.
+  // The one rule across fields a body may carry: it reads the normalised
+  // value and names failures in `errors`; a field that already failed its
+  // own rule keeps that error.
   using CrossRule = void (*)(const Json& value, FieldErrors& errors);
 
   explicit Body(std::vector<Field> fields, CrossRule cross = nullptr)
@@ -120,6 +121,8 @@ inline Rule number(double min, double max) { return {Number{min, max}}; }
 inline Rule whole(double min, double max = kSafeInteger) {
   return {Number{min, max, false, true}};
 }
+// From `min` to `max`, in steps of 0.01.
+inline Rule amount(double min, double max) { return {Number{min, max, false, false, true}}; }
 // Above 0, at most `max`, in steps of 0.01.
 inline Rule positive_amount(double max) { return {Number{0, max, true, false, true}}; }
 inline Rule price() { return positive_amount(1'000'000'000); }
