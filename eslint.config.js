@@ -23,6 +23,9 @@ export default tseslint.config(
       'no-implied-eval': 'error',
       'no-new-func': 'error',
       'vue/multi-word-component-names': 'off',
+      // Layout of templates is left to the author.
+      'vue/max-attributes-per-line': 'off',
+      'vue/singleline-html-element-content-newline': 'off',
     },
   },
 )

@@ -1,0 +1,43 @@
+// One action at a time for a form or a block of a screen, with what the screen
+// shows about it. Only ApiErrors become state; any other error passes on.
+import { reactive } from 'vue'
+import { i18n } from '@/i18n'
+import { ApiError } from './transport'
+
+/** The text for a server field error code, or "Check this field" for codes without one. */
+export function fieldErrorText(code: string): string {
+  const { t, te } = i18n.global
+  return te(`errors.fields.${code}`) ? t(`errors.fields.${code}`) : t('errors.fields.invalid')
+}
+
+export class FormRunner {
+  busy = false
+  error = ''
+  done = false
+  fields: Record<string, string> = {}
+
+  constructor() {
+    // Observable by the screen that creates it.
+    return reactive(this) as this
+  }
+
+  /** True when the action succeeded, false when it raised an ApiError. */
+  async run(action: () => Promise<unknown>): Promise<boolean> {
+    this.busy = true
+    this.error = ''
+    this.done = false
+    this.fields = {}
+    try {
+      await action()
+      this.done = true
+      return true
+    } catch (error) {
+      if (!(error instanceof ApiError)) throw error
+      this.error = error.message
+      for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
+      return false
+    } finally {
+      this.busy = false
+    }
+  }
+}

@@ -1,0 +1,59 @@
+// The shared display formats. Points in time are shown in Khartoum whatever the
+// computer's zone; calendar dates exactly as written.
+import { i18n } from '@/i18n'
+
+const zone = 'Africa/Khartoum'
+const khartoumOffset = 7_200_000
+const day = 86_400_000
+const separator = ' — '
+
+const dateOptions: Intl.DateTimeFormatOptions = { year: 'numeric', month: 'numeric', day: 'numeric' }
+const timeOptions: Intl.DateTimeFormatOptions = { ...dateOptions, hour: 'numeric', minute: 'numeric', second: 'numeric' }
+
+// Latin digits, "," between thousands and "." before decimals in both languages.
+const amount = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 })
+
+export type PointInTime = string | number | Date
+
+function localeTag(): string {
+  return i18n.global.locale.value === 'ar' ? 'ar-SD-u-nu-latn' : 'en-GB'
+}
+
+function millis(point: PointInTime): number {
+  return point instanceof Date ? point.getTime() : typeof point === 'number' ? point : Date.parse(point)
+}
+
+export function formatMoney(value: number | string, currency = 'SDG'): string {
+  const label = currency === 'USD' ? 'USD' : i18n.global.t('orders.sdg')
+  return `${amount.format(Number(value))} ${label}`
+}
+
+/** A calendar date (YYYY-MM-DD, or text that begins with one), always the day written. */
+export function formatDate(text: string): string {
+  const calendarDay = Date.parse(`${text.slice(0, 10)}T00:00:00Z`)
+  return new Intl.DateTimeFormat(localeTag(), { ...dateOptions, timeZone: 'UTC' }).format(calendarDay)
+}
+
+export function formatTimestamp(point: PointInTime): string {
+  return new Intl.DateTimeFormat(localeTag(), { ...timeOptions, timeZone: zone }).format(millis(point))
+}
+
+function isKhartoumMidnight(ms: number): boolean {
+  return (ms + khartoumOffset) % day === 0
+}
+
+/** Two dates when both ends are midnights in Khartoum, else two points in time. */
+export function formatRange(start: PointInTime, end: PointInTime): string {
+  const from = millis(start)
+  const to = millis(end)
+  if (isKhartoumMidnight(from) && isKhartoumMidnight(to)) {
+    const dates = new Intl.DateTimeFormat(localeTag(), { ...dateOptions, timeZone: zone })
+    return dates.format(from) + separator + dates.format(to)
+  }
+  return formatTimestamp(from) + separator + formatTimestamp(to)
+}
+
+/** A period whose end is exclusive: the last day shown is the last day included. */
+export function formatPeriod(start: PointInTime, end: PointInTime): string {
+  return formatRange(start, millis(end) - day)
+}

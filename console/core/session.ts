@@ -1,0 +1,117 @@
+// Who is signed in: the access token (memory only), the observable current user,
+// the session flag, and the single-flight renewal of the access token.
+import { shallowRef } from 'vue'
+import { hooks } from './hooks'
+import { ApiError, apiRequest, rawRequest, readEnvelope } from './transport'
+import { readStored, removeStored, writeStored } from './store'
+
+export interface User {
+  id: string
+  name: string
+  email: string
+  phone: string
+  role: string
+  organization_type: string | null
+  status: string
+  status_reason: string | null
+  email_verified: boolean
+  two_step: boolean
+}
+
+export interface LoginResult {
+  access_token: string
+  refresh_token?: string | null
+  user: User
+}
+
+const sessionFlag = 'dv_session'
+const userPath = '@user'
+const lockName = 'dv-refresh'
+
+/** The signed-in user, or null. Written only by this module. */
+export const currentUser = shallowRef<User | null>(null)
+
+let heldToken: string | null = null
+let renewal: Promise<boolean> | null = null
+let navigateToSignIn: () => unknown = () => undefined
+
+/** The access token currently held, or null. */
+export function accessToken(): string | null {
+  return heldToken
+}
+
+/** The navigation registers how `signOut` reaches the sign-in screen. */
+export function setSignInNavigation(navigate: () => unknown): void {
+  navigateToSignIn = navigate
+}
+
+/** Adopts a login result. Fails when the refresh token cannot be stored. */
+export async function startSession(result: LoginResult): Promise<void> {
+  // A renewal keeps the cache, so answers survive a restart of the program.
+  if (result.user.id !== currentUser.value?.id && !renewal) hooks.cache?.clear()
+  heldToken = result.access_token
+  currentUser.value = result.user
+  writeStored(sessionFlag, '1')
+  hooks.cache?.write(userPath, result.user)
+  if (result.refresh_token) await hooks.tokens?.write(result.refresh_token)
+}
+
+/** Forgets the session: token, user, flag, stored refresh token and cache. */
+export function endSession(): void {
+  heldToken = null
+  currentUser.value = null
+  removeStored(sessionFlag)
+  hooks.tokens?.clear().catch(() => undefined)
+  hooks.cache?.clear()
+}
+
+async function renew(): Promise<boolean> {
+  let answer: Response
+  try {
+    answer = await rawRequest('POST', '/auth/refresh')
+  } catch (error) {
+    if (error instanceof ApiError && error.code === 'OFFLINE') {
+      const cached = hooks.cache?.read(userPath)
+      if (cached !== undefined) currentUser.value = cached as User
+    }
+    throw error
+  }
+  if (answer.ok) {
+    const { data } = await readEnvelope(answer)
+    await startSession(data as LoginResult)
+    return true
+  }
+  if (answer.status === 401) endSession()
+  return false
+}
+
+/** Serialises renewals across windows, so no two send the same refresh token. */
+function underLock(task: () => Promise<boolean>): Promise<boolean> {
+  const locks = typeof navigator === 'undefined' ? undefined : navigator.locks
+  return locks ? locks.request(lockName, task) : task()
+}
+
+/**
+ * Renews the access token: true when a new one is in place. Every caller during
+ * a renewal shares it. May raise ApiError "OFFLINE".
+ */
+export function refreshSession(): Promise<boolean> {
+  if (readStored(sessionFlag) !== '1') return Promise.resolve(false)
+  if (renewal) return renewal
+  const running = underLock(renew).finally(() => {
+    renewal = null
+  })
+  renewal = running
+  return running
+}
+
+/** Tells the server, goes to sign-in, then forgets the session. */
+export async function signOut(): Promise<void> {
+  try {
+    await apiRequest('POST', '/auth/logout')
+  } catch {
+    // The session ends locally whatever the server says.
+  }
+  await navigateToSignIn()
+  endSession()
+}

@@ -1,0 +1,89 @@
+// Test support for the client core: a fake server behind `fetch`, and a reset
+// of the core's shared state between tests.
+import { vi } from 'vitest'
+import { i18n, type Locale } from '@/i18n'
+import { hooks, type PlatformHooks } from './hooks'
+import { endSession } from './session'
+import { apiBase } from './transport'
+
+export interface SentRequest {
+  method: string
+  path: string
+  headers: Headers
+  /** Parsed JSON body, the FormData itself, or undefined. */
+  body: unknown
+  credentials: RequestCredentials | undefined
+}
+
+export type Answer = Response | 'offline'
+export type Handler = (request: SentRequest) => Answer | Promise<Answer>
+
+/** A JSON answer. */
+export function answer(status: number, body?: unknown): Response {
+  return new Response(body === undefined ? null : JSON.stringify(body), {
+    status,
+    headers: { 'Content-Type': 'application/json' },
+  })
+}
+
+/** Replaces `fetch` by the handler; returns the list of requests sent. */
+export function fakeServer(handler: Handler): SentRequest[] {
+  const sent: SentRequest[] = []
+  vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
+    const body = init.body
+    const request: SentRequest = {
+      method: init.method ?? 'GET',
+      path: url.startsWith(apiBase) ? url.slice(apiBase.length) : url,
+      headers: new Headers(init.headers),
+      body: typeof body === 'string' ? JSON.parse(body) : (body ?? undefined),
+      credentials: init.credentials,
+    }
+    sent.push(request)
+    const result = await handler(request)
+    if (result === 'offline') throw new TypeError('Failed to fetch')
+    return result
+  })
+  return sent
+}
+
+/** Back to a fresh start: no hooks, no session, empty store, the given language. */
+export function resetCore(locale: Locale = 'en'): void {
+  const record: Partial<PlatformHooks> = hooks
+  for (const key of Object.keys(record) as (keyof PlatformHooks)[]) delete record[key]
+  hooks.headers = {}
+  endSession()
+  localStorage.clear()
+  i18n.global.locale.value = locale
+  vi.unstubAllGlobals()
+}
+
+/** A user record with the given id. */
+export function user(id: string, role = 'admin') {
+  return {
+    id,
+    name: `User ${id}`,
+    email: `${id}@example.com`,
+    phone: '0912345678',
+    role,
+    organization_type: null,
+    status: 'active',
+    status_reason: null,
+    email_verified: true,
+    two_step: false,
+  }
+}
+
+/** A token store in memory, as the host keeps it. */
+export function memoryTokens(initial: string | null = null) {
+  const store = {
+    value: initial,
+    read: vi.fn(async () => store.value),
+    write: vi.fn(async (value: string) => {
+      store.value = value
+    }),
+    clear: vi.fn(async () => {
+      store.value = null
+    }),
+  }
+  return store
+}

@@ -1,0 +1,153 @@
+// Every call to the platform server: builds the request, sends it, and turns the
+// answer into a value or an ApiError. Renews an expired access token once, answers
+// a GET from the response cache when the server cannot be reached, and reports
+// connectivity and an outdated client through the hooks.
+import { i18n } from '@/i18n'
+import { hooks } from './hooks'
+import { accessToken, refreshSession } from './session'
+import { prepareUpload } from './files'
+
+/** Origin of the platform server, fixed at build time. */
+export const serverOrigin: string = import.meta.env.DV_SERVER_ORIGIN
+export const apiBase = `${serverOrigin}/api/v1`
+
+export type Method = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE'
+
+/** The server's error codes per request field. */
+export type FieldErrors = Record<string, string>
+
+/** The one error kind of the transport; `status` 0 and `code` "OFFLINE" when no answer arrived. */
+export class ApiError extends Error {
+  override readonly name = 'ApiError'
+  readonly status: number
+  readonly code: string
+  readonly fields: FieldErrors
+
+  constructor(status: number, code: string, message: string, fields: FieldErrors = {}) {
+    super(message)
+    this.status = status
+    this.code = code
+    this.fields = fields
+  }
+}
+
+/** A paged answer, returned whole: `data`, `meta` and list-level members such as `unread`. */
+export interface Paged<T> {
+  data: T[]
+  meta: { total: number; per_page: number; [figure: string]: unknown }
+  [member: string]: unknown
+}
+
+const tokenPaths = new Set(['/auth/refresh', '/auth/logout'])
+
+function offlineError(): ApiError {
+  return new ApiError(0, 'OFFLINE', i18n.global.t('errors.offline'))
+}
+
+/**
+ * Sends one request and returns the answer whatever its status.
+ * Raises ApiError "OFFLINE" when no answer arrives.
+ */
+export async function rawRequest(
+  method: Method,
+  path: string,
+  body?: unknown,
+  extraHeaders: Record<string, string> = {},
+): Promise<Response> {
+  // Read now, so a call that waited for the renewal lock sends the newest token.
+  if (hooks.tokens && tokenPaths.has(path)) {
+    body = { refresh_token: (await hooks.tokens.read()) ?? '' }
+  }
+  const multipart = body instanceof FormData
+  const hasBody = body !== undefined && body !== null
+  const payload = body instanceof FormData ? await prepareUpload(body) : hasBody ? JSON.stringify(body) : undefined
+
+  const headers = new Headers({ 'Accept-Language': i18n.global.locale.value })
+  for (const [name, value] of Object.entries(hooks.headers)) headers.set(name, value)
+  for (const [name, value] of Object.entries(extraHeaders)) headers.set(name, value)
+  const token = accessToken()
+  if (token) headers.set('Authorization', `Bearer ${token}`)
+  if (hasBody && !multipart) headers.set('Content-Type', 'application/json')
+
+  let answer: Response
+  try {
+    answer = await fetch(apiBase + path, {
+      method,
+      headers,
+      body: payload,
+      // The browser keeps the refresh cookie when no token store is present.
+      credentials: 'include',
+    })
+  } catch {
+    hooks.online?.(false)
+    throw offlineError()
+  }
+  hooks.online?.(true)
+  return answer
+}
+
+type Envelope = {
+  data?: unknown
+  meta?: unknown
+  error?: { code?: unknown; message?: unknown; fields?: unknown }
+}
+
+/** The answer's body as a JSON object; anything else counts as an empty object. */
+export async function readEnvelope(answer: Response): Promise<Envelope> {
+  try {
+    const value: unknown = await answer.json()
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? value : {}
+  } catch {
+    return {}
+  }
+}
+
+function errorFrom(status: number, envelope: Envelope): ApiError {
+  const { code, message, fields } = envelope.error ?? {}
+  const fieldErrors: FieldErrors = {}
+  if (typeof fields === 'object' && fields !== null) {
+    for (const [name, value] of Object.entries(fields)) {
+      if (typeof value === 'string') fieldErrors[name] = value
+    }
+  }
+  return new ApiError(
+    status,
+    typeof code === 'string' && code ? code : 'SERVER',
+    typeof message === 'string' && message ? message : i18n.global.t('errors.server'),
+    fieldErrors,
+  )
+}
+
+/**
+ * Calls the API: the answer's `data`, the whole answer when it is paged, or
+ * undefined for 204. Raises ApiError for every failure that the cache cannot
+ * stand in for.
+ */
+export async function apiRequest<T = unknown>(
+  method: Method,
+  path: string,
+  body?: unknown,
+  extraHeaders?: Record<string, string>,
+): Promise<T> {
+  let answer: Response
+  try {
+    answer = await rawRequest(method, path, body, extraHeaders)
+  } catch (error) {
+    const cached = method === 'GET' ? hooks.cache?.read(path) : undefined
+    if (cached === undefined) throw error
+    hooks.cache?.missed(path)
+    return cached as T
+  }
+
+  if (answer.status === 426) hooks.outdated?.()
+  if (answer.status === 401 && !path.startsWith('/auth/') && (await refreshSession())) {
+    answer = await rawRequest(method, path, body, extraHeaders)
+  }
+  if (answer.status === 204) return undefined as T
+
+  const envelope = await readEnvelope(answer)
+  if (!answer.ok) throw errorFrom(answer.status, envelope)
+  const result = 'meta' in envelope ? envelope : envelope.data
+  if (method === 'GET') hooks.cache?.write(path, result)
+  return result as T
+}
