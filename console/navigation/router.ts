@@ -1,5 +1,7 @@
 // The console's router: the route table, the access guard and scrolling to the top.
-import { createRouter, type Router, type RouterHistory } from 'vue-router'
+import { createRouter, createWebHashHistory, type Router, type RouterHistory } from 'vue-router'
+import { i18n } from '@/i18n'
+import { currentUser, refreshSession, setSignInNavigation } from '@/core/session'
 import { routes } from './routes'
 import { createGuard, type GuardSession } from './guard'
 
@@ -11,5 +13,15 @@ export function createConsoleRouter(history: RouterHistory, session: GuardSessio
     scrollBehavior: () => ({ top: 0 }),
   })
   router.beforeEach(createGuard(session))
+  return router
+}
+
+/** The router of the running console: fragment addresses, the real session. */
+export function createAppRouter(): Router {
+  const router = createConsoleRouter(createWebHashHistory(), {
+    currentUser: () => currentUser.value,
+    refreshSession,
+  })
+  setSignInNavigation(() => router.push({ name: 'login', params: { lang: i18n.global.locale.value } }))
   return router
 }
