@@ -57,7 +57,7 @@ TEST(RuleText, PlainTextIsKeptAsGiven) {
 TEST(RulePhone, NormalisesOrNamesTheFailure) {
   expect_cases(phone(), Presence::required, {
       pass("local number", "0912345678", "+249912345678"),
-      pass("30 characters as given", "0 9 1 2 3 4 5 6 7 8          ", "+249912345678"),
+      pass("30 characters as given", "0 9 1 2 3 4 5 6 7 8" + repeat(" ", 11), "+249912345678"),
       fail("31 characters as given", "0912345678" + repeat(" ", 21), "too_big"),
       fail("not a number", "call me", "phone"),
       fail("empty", "", "phone"),
