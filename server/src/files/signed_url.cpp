@@ -1,10 +1,10 @@
 #include "files/signed_url.hpp"
 
+#include <cerrno>
 #include <charconv>
-#include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -28,24 +28,23 @@ UrlSigner::Key read_key(const std::filesystem::path& file) {
   return key;
 }
 
-// O_EXCL: when two starts race, one writes and both read the same key.
-bool create_key(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    throw std::runtime_error("cannot create file address key: " + file.string());
-  }
+// The key is written whole to a private temporary file and then linked into
+// place: link() fails when the key exists, so racing starts all read the
+// one complete key.
+void create_key(const std::filesystem::path& file) {
+  if (std::filesystem::exists(file)) return;
+  std::string temporary = file.string() + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());  // mode 0600
+  if (fd < 0) throw std::runtime_error("cannot create file address key: " + file.string());
   UrlSigner::Key key;
   crypto_auth_hmacsha256_keygen(key.data());
   bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
   written = ::fsync(fd) == 0 && written;
   ::close(fd);
   sodium_memzero(key.data(), key.size());
-  if (!written) {
-    std::filesystem::remove(file);
-    throw std::runtime_error("cannot write file address key: " + file.string());
-  }
-  return true;
+  const bool linked = written && (::link(temporary.c_str(), file.c_str()) == 0 || errno == EEXIST);
+  ::unlink(temporary.c_str());
+  if (!linked) throw std::runtime_error("cannot write file address key: " + file.string());
 }
 
 }  // namespace
