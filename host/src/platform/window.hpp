@@ -48,4 +48,8 @@ bool init_display(int& argc, char**& argv);
 // window is closed.
 void run_window(const WindowSettings& settings, ContentHandler content, BridgeHandler bridge);
 
+// Evaluates `script` in the window's page (channel messages). Main thread only;
+// does nothing before the window exists.
+void run_script_in_page(const std::string& script);
+
 }  // namespace dv::platform

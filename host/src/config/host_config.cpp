@@ -1,0 +1,58 @@
+#include "config/host_config.hpp"
+
+#include "dv_build_settings.hpp"
+
+namespace dv::config {
+
+namespace {
+
+constexpr const char* kPolicy =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+    "img-src 'self' data: blob: https:; connect-src 'self' ipc: http://ipc.localhost https:";
+
+// Appends `source` to the directive named `directive` of `policy`.
+void add_source(std::string& policy, std::string_view directive, const std::string& source) {
+  const auto start = policy.find(std::string(directive) + " ");
+  const auto end = policy.find(';', start);
+  policy.insert(end == std::string::npos ? policy.size() : end, " " + source);
+}
+
+}  // namespace
+
+std::string content_security_policy(const std::string& server_origin) {
+  std::string policy = kPolicy;
+  // A development server speaks plain http, which "https:" does not cover.
+  if (server_origin.starts_with("http://")) {
+    add_source(policy, "img-src", server_origin);
+    add_source(policy, "connect-src", server_origin);
+  }
+  return policy;
+}
+
+HostConfig build_host_config() {
+  HostConfig config;
+  config.product_name = "Dunvelo Staff";
+  config.version = build::kVersion;
+  config.app_id = "sd.dunvelo.staff";
+  config.server_origin = build::kServerOrigin;
+  config.console_scheme = "dunvelo";
+  config.console_origin = "dunvelo://localhost";
+  config.content_security_policy = content_security_policy(config.server_origin);
+  config.window.browser_arguments =
+      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
+      " --autoplay-policy=no-user-gesture-required";
+  config.permissions = {
+      "dunvelo-staff",
+      config.window.label,
+      {"token_read", "token_write", "token_clear", "save_file", "app_version",
+       "notification_permission_granted", "notification_request_permission",
+       "notification_show", "open_url", "restart_app", "update_check", "update_download",
+       "update_install", "resource_close"},
+  };
+  config.update.endpoints = {build::kUpdateEndpoint};
+  config.update.public_key = build::kUpdatePublicKey;
+  config.update.ca_file = build::kUpdateCaFile;
+  return config;
+}
+
+}  // namespace dv::config

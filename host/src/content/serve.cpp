@@ -1,0 +1,96 @@
+#include "content/serve.hpp"
+
+#include <memory>
+#include <stdexcept>
+
+#include <brotli/decode.h>
+
+namespace dv::content {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Malformed escapes are kept as written.
+std::string percent_decode(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size()) {
+      const int hi = hex_value(in[i + 1]), lo = hex_value(in[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(in[i]);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> compressed) {
+  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  std::vector<std::uint8_t> out;
+  std::size_t available_in = compressed.size();
+  const std::uint8_t* next_in = compressed.data();
+  std::uint8_t buffer[65536];
+  for (;;) {
+    std::size_t available_out = sizeof buffer;
+    std::uint8_t* next_out = buffer;
+    const auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in,
+                                                      &available_out, &next_out, nullptr);
+    out.insert(out.end(), buffer, next_out);
+    if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
+    if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT)
+      throw std::runtime_error("damaged entry in the console file table");
+  }
+}
+
+// Step 1: without query and fragment, percent-decoded, one trailing "/" dropped.
+std::string clean_path(std::string_view request_path) {
+  auto path = percent_decode(request_path.substr(0, request_path.find_first_of("?#")));
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string resolve_key(const FileTable& table, std::string_view request_path) {
+  const auto path = clean_path(request_path);
+  std::string key = path.empty() ? "index.html" : path.substr(path.front() == '/' ? 1 : 0);
+  for (const auto& candidate : {key, key + ".html", key + "/index.html", std::string("index.html")})
+    if (table.find(candidate) != nullptr) return candidate;
+  return {};
+}
+
+std::string policy_header(const std::string& policy, const FileTable& table) {
+  std::string header = policy + "; script-src 'self'";
+  for (const auto hash : table.script_hashes) header.append(" ").append(hash);
+  return header;
+}
+
+Response serve(const FileTable& table, const ServeSettings& settings,
+               std::string_view request_path) {
+  Response response;
+  response.headers.emplace_back("Access-Control-Allow-Origin", settings.console_origin);
+  const auto key = resolve_key(table, request_path);
+  if (key.empty()) {
+    response.status = 404;
+    response.content_type = "text/plain";
+    return response;
+  }
+  response.body = decompress(table.find(key)->brotli);
+  response.content_type = content_type(clean_path(request_path), response.body);
+  if (response.content_type == "text/html")
+    response.headers.emplace_back("Content-Security-Policy", policy_header(settings.policy, table));
+  return response;
+}
+
+}  // namespace dv::content

@@ -1,0 +1,1 @@
+import("./chunk-Fx2.mjs");
