@@ -1,0 +1,48 @@
+// Debian's chromium through playwright-core; never a downloaded browser.
+// Each launch gets a fresh profile directory of its own (made by Playwright).
+import { chromium, type Browser, type Page } from 'playwright-core'
+import { ORIGIN } from './server'
+
+export const CHROMIUM = process.env.DV_CHROMIUM || '/usr/bin/chromium'
+
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  })
+}
+
+/** Address of a console screen served by the test server, e.g. consoleUrl('/en/admin'). */
+export function consoleUrl(screen = ''): string {
+  return `${ORIGIN}/${screen ? '#' + screen : ''}`
+}
+
+/** The screen address of the page: the fragment without '#', e.g. '/en/login?next=...'. */
+export function screenOf(page: Page): string {
+  return decodeURIComponent(new URL(page.url()).hash.slice(1))
+}
+
+/**
+ * A new page in a fresh context (own storage and cookies) that fails the test
+ * on any uncaught script error or content-policy violation it reports.
+ */
+export async function freshPage(browser: Browser): Promise<{ page: Page; errors: string[] }> {
+  const context = await browser.newContext({ locale: 'en-GB', timezoneId: 'Africa/Khartoum' })
+  const page = await context.newPage()
+  const errors: string[] = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  page.on('console', (message) => {
+    if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text())
+  })
+  return { page, errors }
+}

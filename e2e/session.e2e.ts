@@ -1,0 +1,116 @@
+// Signing in from a protected address, the language in the address, and the
+// cached answers shown while the server cannot be reached.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { Browser, Page } from 'playwright-core'
+import { DemoServer, consoleUrl, demo, DEMO_PASSWORD, freshPage, launchBrowser, screenOf } from './harness'
+
+let server: DemoServer
+let browser: Browser
+let page: Page
+let pageErrors: string[]
+
+beforeAll(async () => {
+  server = await DemoServer.start()
+  browser = await launchBrowser()
+  ;({ page, errors: pageErrors } = await freshPage(browser))
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await server?.dispose()
+})
+
+const html = () => page.locator('html')
+const banner = () => page.getByRole('status')
+
+/** Goes to a screen address inside the running console, as a link would. */
+async function open(screen: string): Promise<void> {
+  await page.evaluate((address) => (window.location.hash = address), screen)
+}
+
+describe('session and addresses', () => {
+  it('sends a signed-out visitor of / to sign-in with the address asked for', async () => {
+    await page.goto(consoleUrl())
+    await page.waitForURL(/#\/ar\/login/)
+    expect(screenOf(page)).toBe('/ar/login?next=/ar/admin')
+    await expect.poll(() => html().getAttribute('dir')).toBe('rtl')
+  })
+
+  it('signs in and lands on the screen asked for, query included', async () => {
+    await open('/en/admin/orders?status=taken&page=2')
+    await page.waitForURL(/#\/en\/login/)
+    expect(screenOf(page)).toBe('/en/login?next=/en/admin/orders?status=taken&page=2')
+
+    await page.getByLabel('Email').fill(demo.admin)
+    await page.getByLabel('Password').fill(DEMO_PASSWORD)
+    await page.getByRole('button', { name: 'Sign in' }).click()
+
+    await page.waitForURL(/#\/en\/admin\/orders/)
+    expect(screenOf(page)).toBe('/en/admin/orders?status=taken&page=2')
+    await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('Shipments')
+  })
+
+  it('switches the language of the current screen: direction flips, query stays', async () => {
+    await open(screenOf(page).replace(/^\/en\//, '/ar/'))
+    await page.waitForURL(/#\/ar\/admin\/orders/)
+    expect(screenOf(page)).toBe('/ar/admin/orders?status=taken&page=2')
+    await expect.poll(() => html().getAttribute('dir')).toBe('rtl')
+    expect(await html().getAttribute('lang')).toBe('ar')
+    expect(await page.getByRole('heading', { level: 1 }).textContent()).not.toBe('Shipments')
+
+    await open('/en/admin/orders?status=taken&page=2')
+    await expect.poll(() => html().getAttribute('dir')).toBe('ltr')
+    expect(await page.evaluate(() => localStorage.getItem('dv_lang'))).toBe('en')
+  })
+
+  it('keeps the session across a reload through the refresh cookie', async () => {
+    await page.reload()
+    await page.waitForURL(/#\/en\/admin\/orders/)
+    await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('Shipments')
+  })
+})
+
+describe('without the server', () => {
+  const aboutBody = () => page.locator('.site-page__body')
+
+  it('shows a screen seen before from the cache, with the time it was fetched', async () => {
+    await open('/en/about')
+    await expect.poll(() => aboutBody().innerText()).toMatch(/^Dunvelo is a Sudanese logistics platform/)
+    const fresh = await aboutBody().innerText()
+    expect(fresh).toContain('\n') // paragraphs keep their line breaks
+    const fetchedAt = await page.evaluate(
+      () => (JSON.parse(localStorage.getItem('dv_cache:en/public/content/about') ?? '{}') as { at?: number }).at,
+    )
+    expect(fetchedAt).toBeTypeOf('number')
+    await expect(banner().count()).resolves.toBe(0)
+
+    await server.stop()
+    // Another screen first, so the cached one is opened anew; and a later second than the fetch.
+    await open('/en/privacy')
+    await expect.poll(() => page.getByText('This page is being prepared.').count()).toBe(1)
+    await page.waitForTimeout(1_100)
+    await open('/en/about')
+
+    await expect.poll(() => banner().count()).toBe(1)
+    expect(await aboutBody().innerText()).toBe(fresh)
+    const at = new Date(fetchedAt!)
+    const minutesAndSeconds = [at.getUTCMinutes(), at.getUTCSeconds()].map((n) => String(n).padStart(2, '0')).join(':')
+    const text = await banner().innerText()
+    expect(text).toMatch(/^No connection\. Showing data from .*\d:\d\d:\d\d/)
+    expect(text).toContain(minutesAndSeconds)
+  })
+
+  it('drops the stale line on the next address and once the server answers again', async () => {
+    await open('/en/terms')
+    await expect.poll(() => banner().count()).toBe(0)
+
+    await server.resume()
+    await open('/en/about')
+    await expect.poll(() => aboutBody().count()).toBe(1)
+    await expect.poll(() => banner().count()).toBe(0)
+  })
+
+  it('raised no script error or policy violation', () => {
+    expect(pageErrors).toEqual([])
+  })
+})
