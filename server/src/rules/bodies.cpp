@@ -12,6 +12,13 @@ using enum Presence;
 
 constexpr std::array<std::string_view, 1> kDraftKinds{"delivery"};
 constexpr std::array<std::string_view, 1> kReportFormats{"csv"};
+// The status moves each collection's status endpoint makes; the others are
+// reached through their own actions.
+constexpr std::array<std::string_view, 2> kRentalMoves{"active", "completed"};
+constexpr std::array<std::string_view, 2> kFleetMoves{"processing", "not_found"};
+constexpr std::array<std::string_view, 3> kSolutionMoves{"pricing", "in_progress", "completed"};
+
+constexpr std::size_t kReasonMax = 500;
 
 using Fields = std::vector<Field>;
 
@@ -25,6 +32,9 @@ Fields all_optional(Fields fields) {
   for (auto& field : fields) field.presence = optional;
   return fields;
 }
+
+// An amount the client echoes as it received it: a number or a numeric text.
+Rule received_amount() { return read_from_text(positive_amount(1e15)); }
 
 Rule nested(Fields fields) { return record(std::make_shared<const Body>(std::move(fields))); }
 
@@ -508,6 +518,94 @@ const Body& report_query() {
       {"from", date()},
       {"to", date()},
       {"format", one_of(kReportFormats), optional},
+  }};
+  return body;
+}
+
+const Body& empty() {
+  static const Body body{{}};
+  return body;
+}
+
+const Body& note() {
+  static const Body body{{{"body", text(1, 2000)}}};
+  return body;
+}
+
+const Body& reason() {
+  static const Body body{{{"reason", text(1, kReasonMax)}}};
+  return body;
+}
+
+const Body& optional_reason() {
+  static const Body body{{{"reason", text_upto(kReasonMax), empty_absent}}};
+  return body;
+}
+
+const Body& order_status() {
+  static const Body body{{{"to", one_of(enums::delivery_order_statuses)}}};
+  return body;
+}
+
+const Body& order_assign() {
+  static const Body body{{{"driver_id", id()}}};
+  return body;
+}
+
+const Body& order_report() {
+  static const Body body{{{"text", text(1, 1000)}}};
+  return body;
+}
+
+const Body& rental_status() {
+  static const Body body{{{"to", one_of(kRentalMoves)}}};
+  return body;
+}
+
+const Body& fleet_status() {
+  static const Body body{{{"to", one_of(kFleetMoves)}}};
+  return body;
+}
+
+const Body& fleet_approve() {
+  static const Body body{{{"total", received_amount()}}};
+  return body;
+}
+
+const Body& quote_send() {
+  static const Body body{{{"supplier_ids", list(id(), 1, 500, "")}}};
+  return body;
+}
+
+const Body& quote_award() {
+  static const Body body{{{"quote_id", id()}}};
+  return body;
+}
+
+const Body& solution_status() {
+  static const Body body{{{"to", one_of(kSolutionMoves)}}};
+  return body;
+}
+
+const Body& solution_accept() {
+  static const Body body{{{"amount", received_amount()}}};
+  return body;
+}
+
+const Body& receipt_upload() {
+  static const Body body{{{"note", text_upto(kReasonMax), empty_absent}}};
+  return body;
+}
+
+const Body& payment_confirm() {
+  static const Body body{{{"reference", text_upto(80), empty_absent}}};
+  return body;
+}
+
+const Body& payment_refund() {
+  static const Body body{{
+      {"amount", price()},
+      {"reason", text(1, kReasonMax)},
   }};
   return body;
 }

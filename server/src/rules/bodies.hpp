@@ -75,4 +75,23 @@ const Body& contact_details();  // PUT /content/contacts
 // Reports: the query keys of GET /reports/{name} (`from`, `to`, `format`).
 const Body& report_query();
 
+// Record actions. Their limits are those of the screens that send them.
+const Body& empty();            // POST /vehicles/{id}/pause|resume, /users/{id}/approve, /fleet-requests/{id}/reject, /quote-requests/{id}/close, /solution-requests/{id}/decline
+const Body& note();             // POST /delivery-orders/{id}/notes, POST /rentals/{id}/notes
+const Body& reason();           // POST /vehicles/{id}/reject, /payments/{id}/reject, /users/{id}/reject, /users/{id}/suspend
+const Body& optional_reason();  // POST /delivery-orders/{id}/release|cancel, POST /rentals/{id}/cancel
+const Body& order_status();     // POST /delivery-orders/{id}/status (multipart; the `proof` file is not a field)
+const Body& order_assign();     // POST /delivery-orders/{id}/assign
+const Body& order_report();     // POST /delivery-orders/{id}/report
+const Body& rental_status();    // POST /rentals/{id}/status
+const Body& fleet_status();     // POST /fleet-requests/{id}/status
+const Body& fleet_approve();    // POST /fleet-requests/{id}/approve
+const Body& quote_send();       // POST /quote-requests/{id}/send
+const Body& quote_award();      // POST /quote-requests/{id}/award
+const Body& solution_status();  // POST /solution-requests/{id}/status
+const Body& solution_accept();  // POST /solution-requests/{id}/accept
+const Body& receipt_upload();   // POST /charges/{id}/payments (multipart; the `receipt` file is not a field)
+const Body& payment_confirm();  // POST /payments/{id}/confirm
+const Body& payment_refund();   // POST /payments/{id}/refunds
+
 }  // namespace dv::rules::bodies

@@ -341,5 +341,38 @@ TEST(ContentBodies, ListsDefaultsAndNullablePhotos) {
   EXPECT_TRUE(team.value["photo_file_id"].is_null());
 }
 
+TEST(ActionBodies, ReasonsAmountsAndStatusMoves) {
+  struct Case {
+    const Body& body;
+    Json input;
+    FieldErrors errors;
+    Json value;
+  };
+  const std::vector<Case> cases = {
+      {b::empty(), Json::object(), {}, Json::object()},
+      {b::empty(), {{"reason", ""}}, {{"reason", "unrecognized_keys"}}, nullptr},
+      {b::optional_reason(), {{"reason", ""}}, {}, Json::object()},
+      {b::optional_reason(), {{"reason", " late "}}, {}, {{"reason", "late"}}},
+      {b::reason(), {{"reason", "  "}}, {{"reason", "too_small"}}, nullptr},
+      {b::reason(), {{"reason", std::string(501, 'x')}}, {{"reason", "too_big"}}, nullptr},
+      {b::solution_accept(), {{"amount", "1500.50"}}, {}, {{"amount", 1500.5}}},
+      {b::solution_accept(), {{"amount", 1500}}, {}, {{"amount", 1500}}},
+      {b::fleet_approve(), {{"total", "1,500"}}, {{"total", "invalid_type"}}, nullptr},
+      {b::rental_status(), {{"to", "cancelled"}}, {{"to", "invalid_value"}}, nullptr},
+      {b::solution_status(), {{"to", "in_progress"}}, {}, {{"to", "in_progress"}}},
+      {b::quote_send(), {{"supplier_ids", {kId, kId}}}, {{"supplier_ids", "custom"}}, nullptr},
+      {b::payment_refund(), {{"amount", 0.001}, {"reason", "x"}},
+       {{"amount", "not_multiple_of"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.dump());
+    const auto result = check(c.body, c.input);
+    EXPECT_EQ(result.errors, c.errors);
+    if (result.ok()) {
+      EXPECT_EQ(result.value, c.value);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dv::rules
