@@ -1,0 +1,208 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { hooks } from './hooks'
+import { fileAddress, jpegName, openFile, prepareUpload, shrinkImage, downloadFile } from './files'
+import { startSession } from './session'
+import { ApiError } from './transport'
+import { answer, fakeServer, resetCore, user } from './testing'
+
+beforeEach(() => resetCore())
+afterEach(() => {
+  vi.restoreAllMocks()
+  resetCore()
+})
+
+/** Pictures "decode" to the size given in their content; the canvas records what it drew. */
+function fakePictures({ encodes = true } = {}) {
+  vi.stubGlobal('createImageBitmap', async (file: File) => {
+    const match = /^(\d+)x(\d+)$/.exec(await file.text())
+    if (!match) throw new DOMException('cannot decode', 'InvalidStateError')
+    return { width: Number(match[1]), height: Number(match[2]), close: () => undefined }
+  })
+  const drawn: { width: number; height: number }[] = []
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (this: HTMLCanvasElement) {
+    const { width, height } = this
+    return { drawImage: () => drawn.push({ width, height }) } as never
+  })
+  vi.spyOn(HTMLCanvasElement.prototype, 'toBlob').mockImplementation(function (callback, type, quality) {
+    callback(encodes ? new Blob([`jpeg ${String(quality)}`], { type: type ?? '' }) : null)
+  })
+  return drawn
+}
+
+const picture = (name: string, type: string, size: string) => new File([size], name, { type })
+
+describe('shrinkImage', () => {
+  it.each([
+    ['photo.png', 'image/png', '4000x3000', { width: 1600, height: 1200 }, 'photo.jpg'],
+    ['scan.final.webp', 'image/webp', '3000x1000', { width: 1600, height: 533 }, 'scan.final.jpg'],
+    ['tall.jpeg', 'image/jpeg', '1000x3000', { width: 533, height: 1600 }, 'tall.jpg'],
+    ['half.jpg', 'image/jpeg', '3200x1001', { width: 1600, height: 501 }, 'half.jpg'],
+  ])('reduces %s (%s, %s) to %j named %s', async (name, type, size, drawnSize, newName) => {
+    const drawn = fakePictures()
+    const result = await shrinkImage(picture(name, type, size))
+    expect(drawn).toEqual([drawnSize])
+    expect([result.name, result.type, await result.text()]).toEqual([newName, 'image/jpeg', 'jpeg 0.85'])
+  })
+
+  it.each([
+    ['a picture at most 1600 on its longer side', picture('p.jpg', 'image/jpeg', '1600x900')],
+    ['a small PNG', picture('p.png', 'image/png', '800x600')],
+    ['a PDF of any size', picture('big.pdf', 'application/pdf', '9000x9000')],
+    ['a GIF', picture('a.gif', 'image/gif', '4000x3000')],
+    ['a picture that cannot be decoded', picture('p.jpg', 'image/jpeg', 'garbage')],
+  ])('returns %s unchanged', async (_case, file) => {
+    const drawn = fakePictures()
+    expect(await shrinkImage(file)).toBe(file)
+    expect(drawn).toEqual([])
+  })
+
+  it('returns the picture unchanged when encoding fails', async () => {
+    fakePictures({ encodes: false })
+    const file = picture('p.png', 'image/png', '4000x3000')
+    expect(await shrinkImage(file)).toBe(file)
+  })
+
+  it.each([
+    ['photo.png', 'photo.jpg'],
+    ['scan.final.webp', 'scan.final.jpg'],
+    ['no-extension', 'no-extension.jpg'],
+    ['image.JPEG_1', 'image.jpg'],
+    ['odd.name-x', 'odd.name-x.jpg'],
+  ])('names %s as %s', (name, result) => {
+    expect(jpegName(name)).toBe(result)
+  })
+})
+
+describe('prepareUpload', () => {
+  it('keeps every part in its order, reducing only pictures', async () => {
+    fakePictures()
+    const form = new FormData()
+    form.append('purpose', 'vehicle_photo')
+    form.append('file', picture('a.png', 'image/png', '4000x3000'))
+    form.append('note', 'x')
+    form.append('file', picture('b.pdf', 'application/pdf', '1x1'))
+    const prepared = await prepareUpload(form)
+    const parts = [...prepared.entries()].map(([name, value]) => [name, typeof value === 'string' ? value : value.name])
+    expect(parts).toEqual([
+      ['purpose', 'vehicle_photo'],
+      ['file', 'a.jpg'],
+      ['note', 'x'],
+      ['file', 'b.pdf'],
+    ])
+  })
+})
+
+describe('fileAddress', () => {
+  it.each([
+    ['/storage/p.webp', 'http://127.0.0.1:8787/storage/p.webp'],
+    // Without the slash the text after the origin could name another host.
+    ['@evil.example/x', 'http://127.0.0.1:8787/@evil.example/x'],
+  ])('%s → %s', (path, address) => {
+    expect(fileAddress(path)).toBe(address)
+  })
+})
+
+describe('downloadFile', () => {
+  async function signedIn() {
+    fakeServer(() => answer(200))
+    localStorage.setItem('dv_session', '1')
+    await startSession({ access_token: 'A1', user: user('U1') })
+  }
+
+  it('hands the bytes and the name to the save hook, without touching the cache', async () => {
+    await signedIn()
+    const cache = { read: vi.fn(), write: vi.fn(), clear: vi.fn(), missed: vi.fn() }
+    hooks.cache = cache
+    const saveFile = vi.fn(async () => undefined)
+    hooks.saveFile = saveFile
+    const sent = fakeServer(() => new Response(new Uint8Array([1, 2, 255]), { status: 200 }))
+    await downloadFile('/reports/orders.csv?from=2025-01-01', 'dunvelo-orders.csv')
+    expect(saveFile).toHaveBeenCalledWith('dunvelo-orders.csv', new Uint8Array([1, 2, 255]))
+    expect(sent[0]?.headers.get('Authorization')).toBe('Bearer A1')
+    expect(cache.write).not.toHaveBeenCalled()
+  })
+
+  it('retries once after a renewal', async () => {
+    await signedIn()
+    hooks.saveFile = vi.fn(async () => undefined)
+    const sent = fakeServer((request) => {
+      if (request.path === '/auth/refresh') return answer(200, { data: { access_token: 'A2', user: user('U1') } })
+      return request.headers.get('Authorization') === 'Bearer A2' ? new Response('a,b') : answer(401)
+    })
+    await downloadFile('/reports/x.csv', 'x.csv')
+    expect(sent.map((r) => r.path)).toEqual(['/reports/x.csv', '/auth/refresh', '/reports/x.csv'])
+    expect(hooks.saveFile).toHaveBeenCalledOnce()
+  })
+
+  it.each([
+    ['refused again after the renewal', 401],
+    ['a server failure', 500],
+  ])('raises ApiError with code SERVER on %s', async (_case, status) => {
+    await signedIn()
+    fakeServer((request) =>
+      request.path === '/auth/refresh'
+        ? answer(200, { data: { access_token: 'A2', user: user('U1') } })
+        : answer(status, { error: { code: 'IGNORED', message: 'ignored' } }),
+    )
+    const error = await downloadFile('/reports/x.csv', 'x.csv').catch((e: unknown) => e)
+    expect(error).toBeInstanceOf(ApiError)
+    expect([(error as ApiError).status, (error as ApiError).code, (error as ApiError).message]).toEqual([
+      status,
+      'SERVER',
+      'Something went wrong. Try again.',
+    ])
+  })
+
+  it('saves through the browser when there is no save hook', async () => {
+    fakeServer(() => new Response('a,b'))
+    vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:x')
+    vi.spyOn(URL, 'revokeObjectURL').mockReturnValue(undefined)
+    const clicked: string[] = []
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(`${this.download} ${this.getAttribute('href')}`)
+    })
+    await downloadFile('/reports/x.csv', 'x.csv')
+    expect(clicked).toEqual(['x.csv blob:x'])
+  })
+})
+
+describe('openFile', () => {
+  it('passes the full address to the system program inside the host, opening no window', async () => {
+    const openUrl = vi.fn(async () => undefined)
+    hooks.openUrl = openUrl
+    const open = vi.spyOn(window, 'open')
+    const sent = fakeServer(() => answer(200, { data: { url: '/files/F1/raw?sig=abc' } }))
+    await openFile('F1')
+    expect(sent[0]?.path).toBe('/files/F1')
+    expect(openUrl).toHaveBeenCalledWith('http://127.0.0.1:8787/files/F1/raw?sig=abc')
+    expect(open).not.toHaveBeenCalled()
+  })
+
+  it('in a browser opens the window before waiting, cuts its link back, then loads the address', async () => {
+    const opened = { opener: {} as unknown, location: { href: '' } }
+    const open = vi.spyOn(window, 'open').mockReturnValue(opened as unknown as Window)
+    let release: (r: Response) => void = () => undefined
+    fakeServer(() => new Promise<Response>((resolve) => (release = resolve)))
+    const opening = openFile('F1')
+    expect(open).toHaveBeenCalledWith('', '_blank')
+    release(answer(200, { data: { url: '/files/F1/raw' } }))
+    await opening
+    expect(opened.opener).toBeNull()
+    expect(opened.location.href).toBe('http://127.0.0.1:8787/files/F1/raw')
+  })
+
+  it('encodes the file id into one path segment', async () => {
+    hooks.openUrl = vi.fn(async () => undefined)
+    const sent = fakeServer(() => answer(200, { data: { url: '/x' } }))
+    await openFile('../me?x=1')
+    expect(sent[0]?.path).toBe('/files/..%2Fme%3Fx%3D1')
+  })
+
+  it('raises the server refusal and leaves the empty window open', async () => {
+    const opened = { opener: {}, location: { href: '' } }
+    vi.spyOn(window, 'open').mockReturnValue(opened as unknown as Window)
+    fakeServer(() => answer(404, { error: { code: 'NOT_FOUND', message: 'Not found' } }))
+    await expect(openFile('F1')).rejects.toMatchObject({ status: 404, code: 'NOT_FOUND' })
+    expect(opened.location.href).toBe('')
+  })
+})
