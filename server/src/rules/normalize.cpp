@@ -104,6 +104,4 @@ bool is_email(std::string_view s) {
   return valid_local_part(s.substr(0, at)) && valid_domain(s.substr(at + 1));
 }
 
-std::optional<std::size_t> utf16_length(std::string_view s) { return text::utf16_length(s); }
-
 }  // namespace dv::rules

@@ -1,6 +1,5 @@
 #pragma once
 // The text normalisations other modules share with the request rules.
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +16,5 @@ std::string normalize_plate(std::string_view text);
 
 // The whole text is an e-mail address (already trimmed and lower-cased).
 bool is_email(std::string_view text);
-
-// Length in UTF-16 code units; nullopt when the text is not valid UTF-8.
-std::optional<std::size_t> utf16_length(std::string_view text);
 
 }  // namespace dv::rules

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/normalize.hpp"
+#include "rules/text.hpp"
 
 namespace dv::rules {
 namespace {
@@ -72,12 +73,12 @@ TEST(IsEmail, WholeTextMustMatch) {
 }
 
 TEST(Utf16Length, CountsSurrogatePairsAndRefusesInvalidBytes) {
-  EXPECT_EQ(utf16_length("abc"), 3u);
-  EXPECT_EQ(utf16_length("\xD8\xA7\xD9\x84"), 2u);
-  EXPECT_EQ(utf16_length("\xF0\x9F\x98\x80"), 2u);
-  EXPECT_EQ(utf16_length("\xED\xA0\x80"), std::nullopt);  // an encoded surrogate
-  EXPECT_EQ(utf16_length("\xC0\xAF"), std::nullopt);      // overlong
-  EXPECT_EQ(utf16_length("\xF0\x9F\x98"), std::nullopt);  // cut short
+  EXPECT_EQ(text::utf16_length("abc"), 3u);
+  EXPECT_EQ(text::utf16_length("\xD8\xA7\xD9\x84"), 2u);
+  EXPECT_EQ(text::utf16_length("\xF0\x9F\x98\x80"), 2u);
+  EXPECT_EQ(text::utf16_length("\xED\xA0\x80"), std::nullopt);  // an encoded surrogate
+  EXPECT_EQ(text::utf16_length("\xC0\xAF"), std::nullopt);      // overlong
+  EXPECT_EQ(text::utf16_length("\xF0\x9F\x98"), std::nullopt);  // cut short
 }
 
 }  // namespace
