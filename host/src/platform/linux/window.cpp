@@ -73,17 +73,19 @@ void answer_console_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+// Answers are made in a context of our own: the one a message arrives in
+// lives only while its signal runs.
+JSCContext* reply_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
 // Keeps the page's pending promise alive until the core answers, from any thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
   ~PendingReply() {
     auto* reply_ = reply;
-    auto* context_ = context;
-    linux_gtk::post_to_main([reply_, context_] {
-      webkit_script_message_reply_unref(reply_);
-      g_object_unref(context_);
-    });
+    linux_gtk::post_to_main([reply_] { webkit_script_message_reply_unref(reply_); });
   }
 };
 
@@ -94,11 +96,10 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   std::string text = raw == nullptr ? "" : raw;
   g_free(raw);
 
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))});
+  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
   BridgeReply answer = [pending](std::string answer_text) {
     linux_gtk::post_to_main([pending, answer_text = std::move(answer_text)] {
-      JSCValue* value = jsc_value_new_string(pending->context, answer_text.c_str());
+      JSCValue* value = jsc_value_new_string(reply_context(), answer_text.c_str());
       webkit_script_message_reply_return_value(pending->reply, value);
       g_object_unref(value);
     });
