@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "rules/normalize.hpp"
 #include "rules/schema.hpp"
@@ -13,7 +14,7 @@ namespace {
 constexpr std::size_t kEmailMax = 190;
 constexpr std::size_t kIdLength = 26;
 constexpr std::size_t kPasswordMinChars = 8;
-constexpr std::size_t kPasswordMaxBytes = 72;  // what the password hash reads
+constexpr std::size_t kPasswordMaxBytes = 72;  // counted in UTF-8 bytes
 
 std::string join(const std::string& prefix, std::string_view name) {
   return prefix.empty() ? std::string(name) : prefix + "." + std::string(name);

@@ -11,6 +11,7 @@ namespace dv::rules {
 using Json = nlohmann::json;
 // Field name (nested members joined with ".", list entries by index,
 // e.g. "pickup.lat", "prices.1.unit") to error code ("too_small", "phone", ...).
+// A body that is not a JSON object fails as a whole, under the name "".
 using FieldErrors = std::map<std::string, std::string>;
 
 struct Checked {
