@@ -48,6 +48,15 @@ bool is_calendar_date(std::string_view s) {
   return day <= kDays[month - 1];
 }
 
+// A date, or a date and "THH:MM". The date and the time must exist, so a
+// booking never starts on 31 April or at 25:00.
+bool is_booking_start(std::string_view s) {
+  if (has_shape(s, "dddd-dd-dd")) return is_calendar_date(s);
+  if (!has_shape(s, "dddd-dd-ddTdd:dd")) return false;
+  return is_calendar_date(s.substr(0, 10)) && digits_value(s.substr(11, 2)) < 24 &&
+         digits_value(s.substr(14, 2)) < 60;
+}
+
 bool is_version(std::string_view s) {
   int parts = 0;
   while (true) {
@@ -212,8 +221,7 @@ class Checker {
   std::optional<Json> check(const BookingStart&, const Json& v, const std::string& path) {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
-    if (!has_shape(*s, "dddd-dd-dd") && !has_shape(*s, "dddd-dd-ddTdd:dd"))
-      return fail(path, "invalid_format");
+    if (!is_booking_start(*s)) return fail(path, "invalid_format");
     return v;
   }
 

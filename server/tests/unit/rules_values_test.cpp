@@ -262,6 +262,11 @@ TEST(RuleBookingStart, DateOrDateWithHoursAndMinutes) {
       fail("space for T", "2025-03-01 09:30", "invalid_format"),
       fail("time zone", "2025-03-01T09:30Z", "invalid_format"),
       fail("lower-case t", "2025-03-01t09:30", "invalid_format"),
+      pass("last minute of a leap day", "2024-02-29T23:59"),
+      fail("no such day", "2025-02-29T10:00", "invalid_format"),
+      fail("no such date alone", "2025-04-31", "invalid_format"),
+      fail("hour 24", "2025-03-01T24:00", "invalid_format"),
+      fail("minute 60", "2025-03-01T10:60", "invalid_format"),
       fail("trailing line break", "2025-03-01\n", "invalid_format"),
   });
 }
