@@ -1,15 +1,18 @@
 // Build of the staff console.
 //
 // The page lives at console/assets/index.html among the files that are served
-// unchanged, so Vite's root and public folder are both console/assets: the page
-// is the build input (it loads the app entry console/main.ts through the `@/`
-// alias), and the built page replaces the raw copy of itself in dist/.
+// unchanged, so Vite's root is console/assets: the page is the build input and
+// loads the app entry console/main.ts through the `@/` alias. The build also
+// copies that folder unchanged (fonts, img/, favicon.svg, robots.txt) as its
+// public folder; the built page then replaces the raw copy of itself in dist/.
+// The dev server serves the root's files itself and has no public folder, so
+// the page is always answered transformed.
 // Output goes to dist/ at the repository root, read by the host's file table
 // and by the server's --console option; relative asset addresses (base './')
 // work both at the server's `/` and on the host's own scheme.
 import { fileURLToPath, URL } from 'node:url'
 import { readFileSync } from 'node:fs'
-import type { UserConfig } from 'vite'
+import type { UserConfigFnObject } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import VueI18nPlugin from '@intlify/unplugin-vue-i18n/vite'
 
@@ -19,9 +22,9 @@ const { version } = JSON.parse(readFileSync(here('./package.json'), 'utf8')) as 
 /** Origin of the platform server; the host's CMake uses the same default. */
 export const serverOrigin = process.env.DV_SERVER_ORIGIN || 'http://127.0.0.1:8787'
 
-const config: UserConfig = {
+const config: UserConfigFnObject = ({ command }) => ({
   root: here('./console/assets'),
-  publicDir: here('./console/assets'),
+  publicDir: command === 'build' ? here('./console/assets') : false,
   base: './',
   plugins: [
     vue(),
@@ -46,6 +49,6 @@ const config: UserConfig = {
     outDir: here('./dist'),
     emptyOutDir: true,
   },
-}
+})
 
 export default config

@@ -9,9 +9,8 @@ const root = fileURLToPath(new URL('.', import.meta.url))
 const zoned = ['console/core/format.test.ts']
 const zones = ['America/Los_Angeles', 'UTC', 'Asia/Tokyo']
 
-export default mergeConfig(
-  viteConfig,
-  defineConfig({
+export default defineConfig((env) =>
+  mergeConfig(viteConfig(env), {
     root,
     test: {
       projects: [
