@@ -16,6 +16,7 @@
 #include "commands/host_commands.hpp"
 #include "config/host_config.hpp"
 #include "content/serve.hpp"
+#include "dv_build_settings.hpp"
 #include "platform/linux/main_thread.hpp"
 #include "platform/linux/services.hpp"
 #include "platform/window.hpp"
@@ -77,14 +78,16 @@ int main(int argc, char** argv) {
   platform::linux_gtk::DesktopNotifier notifier("Dunvelo Staff");
   platform::linux_gtk::DesktopShell shell;
   platform::linux_gtk::NativeSaveDialog save_dialog;
-  update::CurlHttpClient http;
+  update::CurlHttpClient http(build::kUpdateCaFile);
   bridge::Resources resources;
   platform::linux_gtk::SecretServiceStore credentials(config.app_id);
   commands::Services services{config, credentials, save_dialog, notifier, shell, process, http, resources};
-  bridge::Registry registry;
-  commands::register_host_commands(registry, services);
 
   build_config_on_startup_thread(config);
+  // The commands take their settings (app id, version, update settings) as
+  // they are registered, so this follows the configuration.
+  bridge::Registry registry;
+  commands::register_host_commands(registry, services);
 
   if (!platform::init_display(argc, argv)) {
     std::fputs("the app could not start\n", stderr);

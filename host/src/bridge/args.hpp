@@ -32,10 +32,12 @@ class Args {
   // A channel is passed as the numeric id of a callback registered by the page.
   Channel channel(std::string_view name) const;
 
+  // Throws InvalidArgs for argument `name` with `reason` as decoding error.
+  [[noreturn]] void fail(std::string_view name, const std::string& reason) const;
+
  private:
   const nlohmann::json* find(std::string_view name) const;
   const nlohmann::json& need(std::string_view name) const;
-  [[noreturn]] void fail(std::string_view name, const std::string& reason) const;
 
   std::string command_;
   const nlohmann::json& args_;

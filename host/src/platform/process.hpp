@@ -14,9 +14,9 @@ class Process {
   // Arguments the program was started with, without the program itself.
   virtual std::vector<std::string> arguments() const = 0;
   // Starts executable_path() again with arguments(), then ends this process
-  // with exit code 0. Called on the main thread; does not return.
+  // with exit code 0. Any thread; does not return.
   [[noreturn]] virtual void restart() = 0;
-  // Ends the process at once with `code`. Does not return.
+  // Ends the process at once with `code`. Any thread; does not return.
   [[noreturn]] virtual void exit(int code) = 0;
 };
 

@@ -17,9 +17,9 @@ struct HttpResult {
 struct HttpRequest {
   std::string url;
   std::vector<std::string> headers;  // "Name: value"
-  // Called once the status line and headers are in, with the announced
-  // length when the server gave one.
-  std::function<void(long status, std::optional<std::uint64_t> length)> on_start;
+  // Called once the final status and headers are in, with the announced
+  // length when the server gave one; returning false ends the transfer.
+  std::function<bool(long status, std::optional<std::uint64_t> length)> on_start;
   // Called for every received piece of the body.
   std::function<void(std::span<const std::uint8_t> piece)> on_body;
 };
