@@ -58,16 +58,20 @@ export async function rawRequest(
   if (hooks.tokens && tokenPaths.has(path)) {
     body = { refresh_token: (await hooks.tokens.read()) ?? '' }
   }
-  const multipart = body instanceof FormData
-  const hasBody = body !== undefined && body !== null
-  const payload = body instanceof FormData ? await prepareUpload(body) : hasBody ? JSON.stringify(body) : undefined
+  const payload =
+    body instanceof FormData
+      ? await prepareUpload(body)
+      : body === undefined || body === null
+        ? undefined
+        : JSON.stringify(body)
 
   const headers = new Headers({ 'Accept-Language': i18n.global.locale.value })
   for (const [name, value] of Object.entries(hooks.headers)) headers.set(name, value)
   for (const [name, value] of Object.entries(extraHeaders)) headers.set(name, value)
   const token = accessToken()
   if (token) headers.set('Authorization', `Bearer ${token}`)
-  if (hasBody && !multipart) headers.set('Content-Type', 'application/json')
+  // A multipart body gets its Content-Type, with the boundary, from fetch.
+  if (typeof payload === 'string') headers.set('Content-Type', 'application/json')
 
   let answer: Response
   try {
