@@ -227,6 +227,14 @@ describe('signOut', () => {
     expect(localStorage.getItem('dv_session')).toBeNull()
   })
 
+  it('ends the session even when the navigation fails', async () => {
+    await startSession(loginResult('U1', 'A1'))
+    fakeServer(() => answer(204))
+    setSignInNavigation(() => Promise.reject(new Error('navigation aborted')))
+    await expect(signOut()).rejects.toThrow('navigation aborted')
+    expect(currentUser.value).toBeNull()
+  })
+
   it.each([['offline' as const], [answer(500)]])('ends the session locally when the logout fails (%#)', async (reply) => {
     await startSession(loginResult('U1', 'A1'))
     fakeServer(() => reply)

@@ -112,6 +112,9 @@ export async function signOut(): Promise<void> {
   } catch {
     // The session ends locally whatever the server says.
   }
-  await navigateToSignIn()
-  endSession()
+  try {
+    await navigateToSignIn()
+  } finally {
+    endSession()
+  }
 }
