@@ -1,0 +1,316 @@
+// The host's end-to-end steps; run by run.sh inside its display, D-Bus session
+// and keyring. Each step prints "ok" or stops the run with the reason.
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, openSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { Session, sleep, waitFor } from './webdriver.mjs';
+
+const env = process.env;
+const WORK = env.DV_E2E_WORK;
+const APP = env.DV_E2E_APP;
+const APP_ID = 'sd.dunvelo.staff';
+const TOKEN_ATTRIBUTES = ['service', APP_ID, 'target', `refresh-token.${APP_ID}`];
+const IDLE_MINUTES = 1;
+const ROOT = new URL('../../../', import.meta.url).pathname;
+// The console's desktop integration (token hooks, idle check) is what the
+// session steps exercise; without it they are reported as skipped.
+const DESKTOP = readdirSync(join(ROOT, 'console/core')).some((name) => name.startsWith('desktop'));
+
+const children = new Set();
+const log = (name) => openSync(join(WORK, `${name}.log`), 'a');
+
+function start(name, program, args, extraEnv = {}) {
+  const out = log(name);
+  const child = spawn(program, args, { env: { ...env, ...extraEnv }, stdio: ['ignore', out, out] });
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+
+function stopAll() {
+  for (const child of children) child.kill('SIGKILL');
+}
+process.on('exit', stopAll);
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const exited = (child) => new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function step(title, body) {
+  process.stdout.write(`- ${title} ... `);
+  await body();
+  console.log('ok');
+}
+
+function skip(title, reason) {
+  console.log(`- ${title} ... skipped (${reason})`);
+}
+
+// --- the desktop around the window -------------------------------------------
+
+const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+function windowsOf(pid) {
+  try {
+    return x('search', '--onlyvisible', '--pid', String(pid), '--name', '.*').split('\n').filter(Boolean);
+  } catch {
+    return [];  // xdotool exits 1 when nothing matches
+  }
+}
+
+function mainWindowOf(pid) {
+  return windowsOf(pid).find((id) => x('getwindowname', id) === 'Dunvelo');
+}
+
+function geometry(id) {
+  const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+  return { width: Number(/Width: (\d+)/.exec(info)[1]), height: Number(/Height: (\d+)/.exec(info)[1]) };
+}
+
+// The stored refresh token, decoded from its UTF-16LE secret; null when none.
+function keyringToken() {
+  try {
+    const secret = execFileSync('secret-tool', ['lookup', ...TOKEN_ATTRIBUTES]);
+    return secret.length ? secret.toString('utf16le') : null;
+  } catch {
+    return null;  // secret-tool exits 1 when nothing is stored
+  }
+}
+
+function filesUnder(dir) {
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    return entry.isDirectory() ? filesUnder(path) : entry.isFile() ? [path] : [];
+  });
+}
+
+const profileDirs = () => [join(env.XDG_DATA_HOME, APP_ID), join(env.XDG_CACHE_HOME, APP_ID)];
+
+function profileFilesHolding(text) {
+  const forms = [Buffer.from(text, 'utf8'), Buffer.from(text, 'utf16le')];
+  return profileDirs().flatMap(filesUnder).filter((file) => {
+    const bytes = readFileSync(file);
+    return forms.some((form) => bytes.includes(form));
+  });
+}
+
+const opened = () => (existsSync(env.DV_E2E_OPENED) ? readFileSync(env.DV_E2E_OPENED, 'utf8').split('\n').filter(Boolean) : []);
+
+// --- the host ------------------------------------------------------------------
+
+class Host {
+  static async launch(name) {
+    const inspector = await freePort();
+    const process_ = start(name, APP, [], { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` });
+    const host = new Host(process_, inspector);
+    await host.attach();
+    return host;
+  }
+
+  constructor(child, inspector) {
+    this.child = child;
+    this.inspector = inspector;
+  }
+
+  async attach() {
+    await waitFor('the window', () => mainWindowOf(this.child.pid));
+    this.page = await Session.attach(this.inspector, await freePort());
+    await waitFor('the console page', () =>
+      this.page.run('return !!window.HostBridge && document.querySelector("#app")?.children.length > 0'));
+  }
+
+  get window() {
+    return mainWindowOf(this.child.pid);
+  }
+
+  route() {
+    return this.page.run('return location.hash');
+  }
+
+  async close() {
+    await this.page.end();
+    x('windowclose', this.window);
+    await exited(this.child);
+  }
+}
+
+async function signIn(host) {
+  const email = await waitFor('the sign-in form', () => host.page.find('input[type=email]').catch(() => null));
+  await host.page.type(email, 'admin@dunvelo.test');
+  await host.page.type(await host.page.find('input[type=password]'), env.DUNVELO_DEMO_PASSWORD);
+  await host.page.click(await host.page.find('form button[type=submit], form button'));
+  await waitFor('a signed-in screen', async () => !(await host.route()).includes('/login'));
+}
+
+const onSignIn = (route) => route.includes('/login');
+
+// --- run -----------------------------------------------------------------------
+
+const serverData = join(WORK, 'server-data');
+start('server', env.DV_E2E_SERVER,
+  ['--listen', '127.0.0.1:8787', '--data', serverData, '--demo', '--setting', `idle_minutes=${IDLE_MINUTES}`]);
+start('update-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/update-server.py'), env.DV_E2E_UPDATE_PORT,
+  join(WORK, 'updates'), join(WORK, 'tls.pem'), join(WORK, 'tls.key')]);
+await waitFor('the server', async () => (await fetch('http://127.0.0.1:8787/api/v1/app-version').catch(() => null))?.ok);
+
+let host = await Host.launch('host');
+
+await step('the console boots from the file table under the policy', async () => {
+  const url = await host.page.url();
+  assert(url.startsWith('dunvelo://localhost/'), `page at ${url}`);
+  assert(await host.page.run('return window.HostBridge.inHost === true'), 'HostBridge.inHost not set');
+  const policy = await host.page.runAsync(
+    `const done = arguments[0];
+     fetch('/index.html').then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));`);
+  assert(/script-src 'self' 'sha256-/.test(policy ?? ''), `policy header: ${policy}`);
+});
+
+await step('the window opens at 1280x800 and refuses to shrink below 900x600', async () => {
+  const id = host.window;
+  const initial = geometry(id);
+  assert(initial.width === 1280 && initial.height === 800, `initial ${JSON.stringify(initial)}`);
+  x('windowsize', id, '500', '300');
+  await waitFor('the minimum size', () => {
+    const now = geometry(id);
+    return now.width === 900 && now.height === 600;
+  }, { timeout: 5000 });
+  x('windowsize', id, '1100', '700');
+  await waitFor('a larger size', () => geometry(id).width === 1100, { timeout: 5000 });
+});
+
+await step('external links go to the system opener, never into the window', async () => {
+  const before = await host.page.url();
+  for (const href of ['https://example.test/e2e-link', 'mailto:staff@example.test']) {
+    await host.page.run(
+      `const a = document.createElement('a');
+       a.id = 'e2e-link'; a.href = arguments[0]; a.target = '_blank'; a.textContent = 'external';
+       a.style = 'position:fixed;top:10px;left:10px;z-index:99999;font-size:30px;background:#fff';
+       document.body.append(a);`, href);
+    await host.page.click(await host.page.find('#e2e-link'));
+    await waitFor(`the opener to receive ${href}`, () => opened().includes(href));
+    await host.page.run('document.getElementById("e2e-link").remove()');
+  }
+  await host.page.run('location.assign("https://example.test/navigated")');
+  await sleep(1000);
+  assert((await host.page.url()) === before, `window navigated to ${await host.page.url()}`);
+});
+
+await step('the token commands keep a UTF-16LE secret in the keyring', async () => {
+  const probe = 'e2e-probe-токен';
+  assert((await host.page.invoke('token_write', { value: probe })).ok === null, 'token_write failed');
+  assert(keyringToken() === probe, `keyring holds ${keyringToken()}`);
+  assert((await host.page.invoke('token_read')).ok === probe, 'token_read did not return the token');
+  assert((await host.page.invoke('token_clear')).ok === null, 'token_clear failed');
+  assert(keyringToken() === null, 'token still stored after token_clear');
+});
+
+await step('save_file writes the bytes where the native dialog says', async () => {
+  const target = join(WORK, 'saved-export.csv');
+  await host.page.run(
+    `window.__saved = undefined;
+     window.HostBridge.invoke('save_file', { name: 'export.csv', bytes: [104, 105, 10] })
+       .then((ok) => { window.__saved = { ok }; }, (error) => { window.__saved = { error }; });`);
+  const dialog = await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
+  x('windowfocus', '--sync', dialog);
+  x('key', '--window', dialog, 'ctrl+a');
+  x('type', '--window', dialog, '--delay', '20', target);
+  x('key', '--window', dialog, 'Return');
+  const saved = await waitFor('save_file to answer', () => host.page.run('return window.__saved'));
+  assert(saved.ok === null, `save_file answered ${JSON.stringify(saved)}`);
+  assert(readFileSync(target, 'utf8') === 'hi\n', 'saved bytes differ');
+});
+
+await step('the console signs in against the real server', async () => {
+  await signIn(host);
+});
+
+if (DESKTOP) {
+  await step('the refresh token lands in the keyring and never in the web view storage', async () => {
+    const token = await waitFor('a stored refresh token', keyringToken);
+    const holders = profileFilesHolding(token);
+    assert(holders.length === 0, `token found in ${holders.join(', ')}`);
+  });
+} else {
+  skip('the refresh token lands in the keyring and never in the web view storage', 'no console desktop integration yet');
+}
+
+await step('a second instance opens its own window', async () => {
+  const second = start('host-second', APP, []);
+  const id = await waitFor('the second window', () => mainWindowOf(second.pid));
+  assert(id !== host.window, 'both instances share a window');
+  assert(host.child.exitCode === null, 'the first instance ended');
+  x('windowclose', id);
+  await exited(second);
+});
+
+if (DESKTOP) {
+  await step('a restart of the program restores the session', async () => {
+    const before = keyringToken();
+    await host.close();
+    host = await Host.launch('host-restored');
+    await waitFor('the restored session', async () => {
+      const route = await host.route();
+      return route.includes('/admin') && !onSignIn(route);
+    });
+    await waitFor('a renewed refresh token', () => {
+      const now = keyringToken();
+      return now !== null && now !== before;
+    });
+  });
+
+  await step(`the idle check at start signs out after ${IDLE_MINUTES} idle minute`, async () => {
+    await host.close();
+    await sleep(IDLE_MINUTES * 60_000 + 5000);
+    host = await Host.launch('host-idle');
+    await waitFor('the sign-in screen', async () => onSignIn(await host.route()));
+    assert(keyringToken() === null, 'the refresh token survived the idle limit');
+  });
+} else {
+  skip('a restart of the program restores the session', 'no console desktop integration yet');
+  skip('the idle check at start signs out after the limit', 'no console desktop integration yet');
+}
+
+await step('a full update cycle installs 1.0.1 and restarts into it', async () => {
+  const check = await host.page.invoke('update_check');
+  assert(check.ok?.version === '1.0.1' && check.ok?.currentVersion === '1.0.0', `check: ${JSON.stringify(check)}`);
+  const download = await host.page.runAsync(
+    `const done = arguments[arguments.length - 1];
+     const events = [];
+     const onEvent = window.HostBridge.registerCallback((message) => events.push(message.event));
+     window.HostBridge.invoke('update_download', { rid: arguments[0], onEvent })
+       .then((bytesRid) => done({ bytesRid, events }), (error) => done({ error }));`,
+    check.ok.rid);
+  assert(download.bytesRid !== undefined, `download: ${JSON.stringify(download)}`);
+  assert(download.events[0] === 'Started' && download.events.at(-1) === 'Finished', `events ${download.events}`);
+
+  const pid = host.child.pid;
+  await host.page.run(
+    `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] });`,
+    check.ok.rid, download.bytesRid);
+  host.page.abandon();
+  // The process image is replaced in place: the same pid runs the new file.
+  await waitFor('the restart into the new file', () => {
+    const exe = readlinkSync(`/proc/${pid}/exe`);
+    return !exe.endsWith('(deleted)') && statSync(APP).ino === statSync(`/proc/${pid}/exe`).ino;
+  });
+  assert(readFileSync(APP).equals(readFileSync(env.DV_E2E_V2)), 'the installed file is not the new version');
+  await host.attach();
+  assert((await host.page.invoke('app_version')).ok === '1.0.1', 'the restarted program is not 1.0.1');
+});
+
+await host.close();
+console.log('host e2e: all steps passed');
+process.exit(0);

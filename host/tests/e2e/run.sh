@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Host end-to-end run: the real window under Xvfb, a D-Bus session with an
+# unlocked keyring, the real server on 127.0.0.1:8787 and a loopback HTTPS
+# update server. Builds a test build of the host (WebDriver automation, the
+# run's update key and CA) in two versions: 1.0.0 installed, 1.0.1 offered.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
+HERE=$ROOT/host/tests/e2e
+BUILD=${DV_E2E_BUILD:-$ROOT/build/host-e2e}
+SERVER=${DV_SERVER_BIN:-$ROOT/build/server/dunvelo-server}
+PY=/usr/bin/python3
+
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+free_port() { "$PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+if port_busy 8787; then
+  echo "host e2e: port 8787 is in use; the console is built for http://127.0.0.1:8787, so the server must run there. Stop what listens on it and run again." >&2
+  exit 1
+fi
+[ -x "$SERVER" ] || { echo "host e2e: server binary $SERVER missing (build it first)" >&2; exit 1; }
+[ -f "$ROOT/dist/index.html" ] || { echo "host e2e: console build dist/ missing (npm run build)" >&2; exit 1; }
+
+WORK=$(mktemp -d /tmp/dv-host-e2e.XXXXXX)
+XVFB_PID=
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ "${DV_E2E_KEEP:-}" = 1 ]; then echo "host e2e: kept $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+
+echo "== host e2e: keys and certificates for this run"
+minisign -G -W -p "$WORK/update.pub" -s "$WORK/update.key" >/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Dunvelo e2e CA" \
+  -keyout "$WORK/ca.key" -out "$WORK/ca.pem" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$WORK/tls.key" -out "$WORK/tls.csr" 2>/dev/null
+printf 'subjectAltName=IP:127.0.0.1\n' > "$WORK/san.ext"
+openssl x509 -req -in "$WORK/tls.csr" -CA "$WORK/ca.pem" -CAkey "$WORK/ca.key" -CAcreateserial -days 2 \
+  -extfile "$WORK/san.ext" -out "$WORK/tls.pem" 2>/dev/null
+UPDATE_PORT=$(free_port)
+
+echo "== host e2e: test builds of the host (1.0.1, then 1.0.0)"
+build_version() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_HOST_AUTOMATION=ON \
+    -DDV_APP_VERSION="$1" \
+    -DDV_UPDATE_ENDPOINT="https://127.0.0.1:$UPDATE_PORT/downloads/linux/latest.json" \
+    -DDV_UPDATE_PUBLIC_KEY="$(base64 -w0 "$WORK/update.pub")" \
+    -DDV_UPDATE_CA_FILE="$WORK/ca.pem" >/dev/null
+  cmake --build "$BUILD" --target dunvelo-staff -j 2 >/dev/null
+}
+mkdir -p "$WORK/v2" "$WORK/app" "$WORK/updates/downloads/linux"
+build_version 1.0.1 && cp "$BUILD/host/dunvelo-staff" "$WORK/v2/"
+build_version 1.0.0 && cp "$BUILD/host/dunvelo-staff" "$WORK/app/"
+
+echo "== host e2e: signed update 1.0.1 for linux-x86_64"
+ARCHIVE=$WORK/updates/downloads/linux/dunvelo-staff-1.0.1.zip
+"$PY" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED); z.write(sys.argv[2], "dunvelo-staff"); z.close()' \
+  "$ARCHIVE" "$WORK/v2/dunvelo-staff"
+minisign -S -s "$WORK/update.key" -m "$ARCHIVE" -t "version:1.0.1" >/dev/null
+"$PY" - "$ARCHIVE" "$UPDATE_PORT" > "$WORK/updates/downloads/linux/latest.json" <<'PYEOF'
+import base64, json, sys
+archive, port = sys.argv[1], sys.argv[2]
+signature = base64.b64encode(open(archive + ".minisig", "rb").read()).decode()
+print(json.dumps({"version": "v1.0.1", "notes": "e2e update", "pub_date": "2026-01-01T00:00:00Z",
+                  "platforms": {"linux-x86_64": {"url": f"https://127.0.0.1:{port}/downloads/linux/dunvelo-staff-1.0.1.zip",
+                                                 "signature": signature}}}))
+PYEOF
+
+echo "== host e2e: desktop for the run (home, opener, display)"
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config
+export XDG_RUNTIME_DIR=$WORK/runtime NO_AT_BRIDGE=1
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cat > "$XDG_DATA_HOME/applications/dv-e2e-opener.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=e2e opener
+Exec="$HERE/fake-opener.sh" %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
+NoDisplay=true
+DESKTOP
+{
+  echo "[Default Applications]"
+  for s in http https mailto tel; do echo "x-scheme-handler/$s=dv-e2e-opener.desktop"; done
+} > "$XDG_CONFIG_HOME/mimeapps.list"
+
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
+done
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+export DISPLAY=":$DISPLAY_NUMBER"
+
+export DV_E2E_WORK=$WORK DV_E2E_APP=$WORK/app/dunvelo-staff DV_E2E_V2=$WORK/v2/dunvelo-staff
+export DV_E2E_SERVER=$SERVER DV_E2E_UPDATE_PORT=$UPDATE_PORT DV_E2E_OPENED=$WORK/opened.txt
+export DUNVELO_DEMO_PASSWORD=${DUNVELO_DEMO_PASSWORD:-e2e-Demo-pass-1}
+
+echo "== host e2e: steps"
+dbus-run-session -- "$HERE/session.sh" "$HERE/host-e2e.mjs" 2>"$WORK/session.log" || {
+  status=$?
+  echo "host e2e: failed; logs:" >&2
+  tail -n 40 "$WORK"/*.log >&2 || true
+  exit "$status"
+}
