@@ -1,0 +1,98 @@
+#include "account/routes.hpp"
+#include "account/session_reply.hpp"
+#include "auth/email_links.hpp"
+#include "auth/key_box.hpp"
+#include "auth/secrets.hpp"
+#include "auth/sessions.hpp"
+#include "auth/throttle.hpp"
+#include "auth/two_step.hpp"
+#include "http/error.hpp"
+#include "rules/bodies.hpp"
+
+namespace dv::account {
+namespace {
+
+http::Reply login(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::login());
+  const auto email = body["email"].get<std::string>();
+  const auto address = ctx.client_address();
+
+  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) {
+    http::Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"minutes", std::to_string((wait + 59) / 60)}});
+    error.headers.emplace_back("Retry-After", std::to_string(wait));
+    throw error;
+  }
+  const auto user = auth::find_user_by_email(ctx.db, email);
+  if (!auth::password_is(ctx.db, user ? std::optional(user->id) : std::nullopt, body["password"].get<std::string>())) {
+    auth::record_sign_in_failure(ctx.db, email, address);
+    throw http::Error(422, "BAD_CREDENTIALS");
+  }
+  if (user->two_step) {
+    if (!body.contains("code")) throw http::Error(422, "CODE_REQUIRED", {{"code", "required"}});
+    if (!auth::two_step_code_matches(ctx.db, auth::two_step_box(ctx.config.data_dir), user->id,
+                                     body["code"].get<std::string>(), auth::unix_now())) {
+      auth::record_sign_in_failure(ctx.db, email, address);
+      throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
+    }
+  }
+  auth::clear_sign_in_failures(ctx.db, email);
+  return login_result(ctx, *user, auth::start_session(ctx.db, user->id));
+}
+
+http::Reply refresh(http::Context& ctx) {
+  const auto token = presented_refresh_token(ctx, ctx.valid(rules::bodies::refresh()));
+  auto renewed = token.empty() ? std::nullopt : auth::renew(ctx.db, token);
+  auto user = renewed ? auth::find_user(ctx.db, renewed->user_id) : std::nullopt;
+  if (!user) throw http::Error(401, "SESSION_EXPIRED");
+  return login_result(ctx, *user, renewed->tokens);
+}
+
+// Ends the session of the refresh token and of the access token, whichever came.
+http::Reply logout(http::Context& ctx) {
+  const auto token = presented_refresh_token(ctx, ctx.valid(rules::bodies::refresh()));
+  if (!token.empty()) auth::revoke_by_refresh_token(ctx.db, token);
+  if (ctx.principal) auth::revoke_session(ctx.db, ctx.principal->session_id);
+  auto reply = http::no_content();
+  clear_refresh_cookie(ctx, reply);
+  return reply;
+}
+
+// The same answer whether or not an account has the address.
+http::Reply password_forgot(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::password_forgot());
+  if (auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>()))
+    auth::send_reset_mail(ctx.db, *user, ctx.config.public_origin);
+  return http::no_content();
+}
+
+http::Reply password_reset(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::password_reset());
+  db::Transaction transaction(ctx.db);
+  const auto user_id = auth::use_link(ctx.db, auth::LinkPurpose::reset, body["token"].get<std::string>());
+  if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  auth::set_password(ctx.db, *user_id, body["password"].get<std::string>());
+  auth::revoke_all_sessions(ctx.db, *user_id);
+  transaction.commit();
+  return http::no_content();
+}
+
+http::Reply email_verify(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::email_verify());
+  const auto user_id = auth::use_link(ctx.db, auth::LinkPurpose::verify, body.value("token", std::string()));
+  if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  ctx.db.run("UPDATE users SET email_verified = 1 WHERE id = ?", *user_id);
+  return http::no_content();
+}
+
+}  // namespace
+
+void register_auth_routes(http::Router& router) {
+  router.post("/auth/login", http::access::anyone, login);
+  router.post("/auth/refresh", http::access::anyone, refresh);
+  router.post("/auth/logout", http::access::anyone, logout);
+  router.post("/auth/password/forgot", http::access::anyone, password_forgot);
+  router.post("/auth/password/reset", http::access::anyone, password_reset);
+  router.post("/auth/email/verify", http::access::anyone, email_verify);
+}
+
+}  // namespace dv::account

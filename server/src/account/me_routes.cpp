@@ -1,0 +1,143 @@
+#include "account/routes.hpp"
+#include "account/session_reply.hpp"
+#include "auth/email_links.hpp"
+#include "auth/key_box.hpp"
+#include "auth/secrets.hpp"
+#include "auth/sessions.hpp"
+#include "auth/totp.hpp"
+#include "auth/two_step.hpp"
+#include "http/error.hpp"
+#include "rules/bodies.hpp"
+
+namespace dv::account {
+namespace {
+
+void require_password(http::Context& ctx, const http::Json& body, const char* field) {
+  if (!auth::password_is(ctx.db, ctx.user().id, body[field].get<std::string>()))
+    throw http::Error(422, "WRONG_PASSWORD", {{field, "wrong"}});
+}
+
+// The user's own sessions all end and a fresh one begins: after a change
+// that other devices must not outlive (password, second step).
+http::Reply renewed_sole_session(http::Context& ctx) {
+  const auto& user_id = ctx.user().id;
+  auth::revoke_all_sessions(ctx.db, user_id);
+  return login_result(ctx, *auth::find_user(ctx.db, user_id), auth::start_session(ctx.db, user_id));
+}
+
+http::Reply me(http::Context& ctx) { return http::data(auth::to_json(ctx.user())); }
+
+http::Reply update_me(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::profile());
+  const auto& user = ctx.user();
+  std::map<std::string, std::string> taken;
+  if (body.contains("email") && auth::email_taken(ctx.db, body["email"], user.id)) taken["email"] = "taken";
+  if (body.contains("phone") && auth::phone_taken(ctx.db, body["phone"], user.id)) taken["phone"] = "taken";
+  if (!taken.empty()) throw http::Error(422, "VALIDATION", taken);
+
+  db::Transaction transaction(ctx.db);
+  for (const char* column : {"name", "phone", "locale"})
+    if (body.contains(column))
+      ctx.db.run(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?", body[column].get<std::string>(),
+                 user.id);
+  const bool new_email = body.contains("email") && body["email"].get<std::string>() != user.email;
+  if (new_email)
+    ctx.db.run("UPDATE users SET email = ?, email_verified = 0 WHERE id = ?", body["email"].get<std::string>(),
+               user.id);
+  auto updated = *auth::find_user(ctx.db, user.id);
+  if (new_email) auth::send_verification_mail(ctx.db, updated, ctx.config.public_origin);
+  transaction.commit();
+  return http::data(auth::to_json(updated));
+}
+
+// The platform keeps at least one administrator who can sign in.
+bool last_active_admin(http::Context& ctx) {
+  const auto& user = ctx.user();
+  if (user.role != "admin" || user.status != "active") return false;
+  auto row = ctx.db.query(
+      "SELECT count(*) FROM users WHERE role = 'admin' AND status = 'active' AND deleted_at IS NULL AND id <> ?",
+      user.id);
+  row.step();
+  return row.integer(0) == 0;
+}
+
+http::Reply delete_me(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::account_delete());
+  require_password(ctx, body, "password");
+  if (last_active_admin(ctx)) throw http::Error(409, "LAST_ADMIN");
+  db::Transaction transaction(ctx.db);
+  auth::revoke_all_sessions(ctx.db, ctx.user().id);
+  auth::erase_account(ctx.db, ctx.user().id);
+  transaction.commit();
+  auto reply = http::no_content();
+  clear_refresh_cookie(ctx, reply);
+  return reply;
+}
+
+http::Reply change_password(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::password_change());
+  require_password(ctx, body, "current_password");
+  db::Transaction transaction(ctx.db);
+  auth::set_password(ctx.db, ctx.user().id, body["password"].get<std::string>());
+  auto reply = renewed_sole_session(ctx);
+  transaction.commit();
+  return reply;
+}
+
+http::Reply resend_verification(http::Context& ctx) {
+  if (ctx.user().email_verified) throw http::Error(409, "ALREADY_VERIFIED");
+  auth::send_verification_mail(ctx.db, ctx.user(), ctx.config.public_origin);
+  return http::no_content();
+}
+
+http::Reply two_step_setup(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::two_step_setup());
+  require_password(ctx, body, "password");
+  if (ctx.user().two_step) throw http::Error(409, "TWO_STEP_ON");
+  const auto key = auth::start_two_step(ctx.db, auth::two_step_box(ctx.config.data_dir), ctx.user().id);
+  return http::data({{"secret", key}, {"uri", auth::totp_uri(key, ctx.user().email)}});
+}
+
+http::Reply two_step_enable(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::two_step_enable());
+  const auto& user = ctx.user();
+  if (user.two_step) throw http::Error(409, "TWO_STEP_ON");
+  if (!auth::has_pending_two_step(ctx.db, user.id)) throw http::Error(409, "TWO_STEP_NOT_STARTED");
+  db::Transaction transaction(ctx.db);
+  if (!auth::confirm_two_step(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
+                              body["code"].get<std::string>(), auth::unix_now()))
+    throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
+  auto reply = renewed_sole_session(ctx);
+  transaction.commit();
+  return reply;
+}
+
+http::Reply two_step_disable(http::Context& ctx) {
+  const auto body = ctx.valid(rules::bodies::two_step_disable());
+  const auto& user = ctx.user();
+  if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
+  require_password(ctx, body, "password");
+  if (!auth::two_step_code_matches(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
+                                   body["code"].get<std::string>(), auth::unix_now()))
+    throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
+  auth::turn_off_two_step(ctx.db, user.id);
+  return http::data(auth::to_json(*auth::find_user(ctx.db, user.id)));
+}
+
+}  // namespace
+
+void register_me_routes(http::Router& router) {
+  // Every signed-in account, whatever its state, manages itself here.
+  router.get("/me", http::access::signed_in, me);
+  router.patch("/me", http::access::signed_in, update_me);
+  router.del("/me", http::access::signed_in, delete_me);
+  router.post("/me/password", http::access::signed_in, change_password);
+  router.post("/me/email/resend", http::access::signed_in, resend_verification);
+  // Setting up a second step is offered to active administrators only;
+  // turning it off stays open to whoever has it on.
+  router.post("/me/two-step/setup", http::access::admin, two_step_setup);
+  router.post("/me/two-step/enable", http::access::admin, two_step_enable);
+  router.post("/me/two-step/disable", http::access::signed_in, two_step_disable);
+}
+
+}  // namespace dv::account

@@ -1,0 +1,65 @@
+#include "auth/email_links.hpp"
+
+#include "auth/mail.hpp"
+#include "auth/secrets.hpp"
+
+namespace dv::auth {
+namespace {
+
+const char* purpose_name(LinkPurpose purpose) { return purpose == LinkPurpose::verify ? "verify" : "reset"; }
+
+std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose, std::int64_t seconds) {
+  auto token = random_token();
+  db.run("INSERT INTO email_links (hash, user_id, purpose, email, expires_at) VALUES (?, ?, ?, ?, ?)",
+         token_hash(token), user.id, purpose_name(purpose), user.email, unix_now() + seconds);
+  return token;
+}
+
+}  // namespace
+
+std::string console_link(std::string_view origin, std::string_view lang, std::string_view route,
+                         std::string_view token) {
+  return std::string(origin) + "/#/" + std::string(lang) + "/" + std::string(route) + "#" + std::string(token);
+}
+
+void send_verification_mail(db::Connection& db, const User& user, std::string_view origin) {
+  const auto link = console_link(origin, user.locale, "verify-email", make_link(db, user, LinkPurpose::verify,
+                                                                               verify_link_seconds));
+  const bool en = user.locale == "en";
+  send_mail(db, user.id,
+            {user.email, en ? "Confirm your email for Dunvelo" : "أكّد بريدك الإلكتروني في دنفيلو",
+             en ? "Hello " + user.name + ",\n\nOpen this link to confirm your email address:\n" + link +
+                      "\n\nThe link works once and for 48 hours. If you did not ask for it, ignore this message."
+                : "مرحبًا " + user.name + "،\n\nافتح هذا الرابط لتأكيد بريدك الإلكتروني:\n" + link +
+                      "\n\nيعمل الرابط مرة واحدة خلال 48 ساعة. إن لم تطلبه فتجاهل هذه الرسالة."});
+}
+
+void send_reset_mail(db::Connection& db, const User& user, std::string_view origin) {
+  const auto link = console_link(origin, user.locale, "reset-password", make_link(db, user, LinkPurpose::reset,
+                                                                                 reset_link_seconds));
+  const bool en = user.locale == "en";
+  send_mail(db, user.id,
+            {user.email, en ? "Set a new Dunvelo password" : "عيّن كلمة مرور جديدة في دنفيلو",
+             en ? "Hello " + user.name + ",\n\nOpen this link to set a new password:\n" + link +
+                      "\n\nThe link works once and for one hour. If you did not ask for it, ignore this message; "
+                      "your password stays as it is."
+                : "مرحبًا " + user.name + "،\n\nافتح هذا الرابط لتعيين كلمة مرور جديدة:\n" + link +
+                      "\n\nيعمل الرابط مرة واحدة خلال ساعة. إن لم تطلبه فتجاهل هذه الرسالة، وستبقى كلمة مرورك "
+                      "كما هي."});
+}
+
+std::optional<std::string> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {
+  const auto hash = token_hash(token);
+  auto row = db.query(
+      "SELECT l.user_id FROM email_links l JOIN users u ON u.id = l.user_id "
+      "WHERE l.hash = ? AND l.purpose = ? AND l.used_at IS NULL AND l.expires_at > ? "
+      "AND u.deleted_at IS NULL AND u.email = l.email",
+      hash, purpose_name(purpose), unix_now());
+  if (!row.step()) return std::nullopt;
+  auto user_id = row.text(0);
+  db.run("UPDATE email_links SET used_at = ? WHERE hash = ? AND used_at IS NULL", unix_now(), hash);
+  if (db.changes() == 0) return std::nullopt;  // a concurrent use won
+  return user_id;
+}
+
+}  // namespace dv::auth

@@ -1,0 +1,33 @@
+#pragma once
+// Links e-mailed to confirm an address or set a new password: single-use,
+// expiring, kept only as hashes. The console reads the token from the
+// fragment after its route:
+//   {console origin}/#/{ar|en}/verify-email#{token}
+//   {console origin}/#/{ar|en}/reset-password#{token}
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "auth/users.hpp"
+#include "db/database.hpp"
+
+namespace dv::auth {
+
+enum class LinkPurpose { verify, reset };
+
+inline constexpr std::int64_t verify_link_seconds = 48 * 3600;
+inline constexpr std::int64_t reset_link_seconds = 3600;
+
+std::string console_link(std::string_view origin, std::string_view lang, std::string_view route,
+                         std::string_view token);
+
+// Makes a link for the user's current address and mails it in the user's language.
+void send_verification_mail(db::Connection& db, const User& user, std::string_view origin);
+void send_reset_mail(db::Connection& db, const User& user, std::string_view origin);
+
+// Marks the link used and gives its user, when the link is live, unused,
+// of this purpose, and still for the user's current address.
+std::optional<std::string> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token);
+
+}  // namespace dv::auth

@@ -1,0 +1,19 @@
+#pragma once
+// Two-step codes: TOTP (RFC 6238) with HMAC-SHA1, 6 digits, 30-second
+// steps, accepting one step either side for clock drift.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dv::auth {
+
+std::string new_totp_key();  // 160 random bits as base32 (32 characters)
+std::string totp_code(std::string_view base32_key, std::int64_t unix_time);
+bool totp_matches(std::string_view base32_key, std::string_view code, std::int64_t unix_time);
+// The authenticator link, "otpauth://totp/Dunvelo:{email}?secret=...&issuer=Dunvelo".
+std::string totp_uri(std::string_view base32_key, std::string_view account);
+
+std::string base32_encode(std::string_view bytes);
+std::string base32_decode(std::string_view text);  // ignores spaces and '='; case-insensitive
+
+}  // namespace dv::auth

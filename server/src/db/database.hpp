@@ -1,0 +1,130 @@
+#pragma once
+// SQLite access: a pool of connections to one file (WAL, foreign keys,
+// busy timeout) and prepared statements with bound parameters only.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dv::db {
+
+class Connection;
+
+// A prepared statement. Parameters are bound by position (1-based) in the
+// order given to bind()/Connection::query(); values never become SQL text.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  template <class... Args>
+  Statement& bind(const Args&... args) {
+    int index = 1;
+    (bind_one(index++, args), ...);
+    return *this;
+  }
+
+  bool step();  // true while a row is available
+  void run();   // step to the end, for statements without rows
+
+  bool is_null(int column) const;
+  std::int64_t integer(int column) const;
+  double real(int column) const;
+  std::string text(int column) const;
+  std::optional<std::string> optional_text(int column) const;
+
+ private:
+  void bind_one(int index, std::nullptr_t);
+  void bind_one(int index, std::int64_t value);
+  void bind_one(int index, int value) { bind_one(index, static_cast<std::int64_t>(value)); }
+  void bind_one(int index, bool value) { bind_one(index, static_cast<std::int64_t>(value)); }
+  void bind_one(int index, double value);
+  void bind_one(int index, std::string_view value);
+  void bind_one(int index, const std::string& value) { bind_one(index, std::string_view(value)); }
+  void bind_one(int index, const char* value) { bind_one(index, std::string_view(value)); }
+  void bind_one(int index, const std::optional<std::string>& value);
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::filesystem::path& file);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  template <class... Args>
+  Statement query(std::string_view sql, const Args&... args) {
+    Statement statement(handle_, sql);
+    statement.bind(args...);
+    return statement;
+  }
+  template <class... Args>
+  void run(std::string_view sql, const Args&... args) {
+    query(sql, args...).run();
+  }
+  // Several statements of fixed text (schema), never with outside input.
+  void execute_script(const std::string& sql);
+  std::int64_t changes() const;
+  std::int64_t last_insert_rowid() const;
+
+ private:
+  sqlite3* handle_ = nullptr;
+};
+
+// Commits at commit(); rolls back when left without it.
+class Transaction {
+ public:
+  explicit Transaction(Connection& db);
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
+class Database;
+
+// A connection borrowed from the pool for the length of one request.
+class Lease {
+ public:
+  Lease(Database& pool, std::unique_ptr<Connection> connection);
+  ~Lease();
+  Lease(Lease&&) = default;
+  Connection& operator*() { return *connection_; }
+  Connection* operator->() { return connection_.get(); }
+
+ private:
+  Database* pool_;
+  std::unique_ptr<Connection> connection_;
+};
+
+class Database {
+ public:
+  explicit Database(std::filesystem::path file);
+  Lease connect();
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  friend class Lease;
+  void give_back(std::unique_ptr<Connection> connection);
+
+  std::filesystem::path file_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace dv::db

@@ -1,0 +1,38 @@
+#include "http/context.hpp"
+
+#include <charconv>
+
+#include "http/error.hpp"
+
+namespace dv::http {
+namespace {
+
+int whole_number(const std::string& text, int fallback) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+}  // namespace
+
+Json Context::json() const {
+  if (request.body.size() > config.max_json_bytes) throw Error(413, "PAYLOAD_TOO_LARGE");
+  if (request.body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
+  auto value = Json::parse(request.body, nullptr, false);
+  if (value.is_discarded()) throw Error(400, "BAD_JSON");
+  return value;
+}
+
+const auth::User& Context::user() const {
+  if (!principal) throw Error(401, "UNAUTHENTICATED");
+  return principal->user;
+}
+
+Paging Context::paging(int default_per_page, int max_per_page) const {
+  Paging paging;
+  paging.page = std::max(1, whole_number(query("page"), 1));
+  paging.per_page = std::clamp(whole_number(query("per_page"), default_per_page), 1, max_per_page);
+  return paging;
+}
+
+}  // namespace dv::http

@@ -1,0 +1,28 @@
+#pragma once
+// The one error a handler throws: a status, a code whose text the client
+// receives in its language, optional field errors and text parameters.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dv::http {
+
+struct Error : std::runtime_error {
+  Error(int status, std::string code, std::map<std::string, std::string> fields = {},
+        std::map<std::string, std::string> params = {})
+      : std::runtime_error(code),
+        status(status),
+        code(std::move(code)),
+        fields(std::move(fields)),
+        params(std::move(params)) {}
+
+  int status;
+  std::string code;
+  std::map<std::string, std::string> fields;  // field name -> field error code
+  std::map<std::string, std::string> params;  // {name} placeholders of the message
+  std::vector<std::pair<std::string, std::string>> headers;  // e.g. Retry-After
+};
+
+}  // namespace dv::http

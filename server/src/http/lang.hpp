@@ -1,0 +1,12 @@
+#pragma once
+// The language of server texts: Arabic unless the request asks for English.
+#include <string_view>
+
+namespace dv::http {
+
+enum class Lang { ar, en };
+
+Lang lang_from_header(std::string_view accept_language);
+inline std::string_view code(Lang lang) { return lang == Lang::en ? "en" : "ar"; }
+
+}  // namespace dv::http

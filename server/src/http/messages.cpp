@@ -1,0 +1,65 @@
+#include "http/messages.hpp"
+
+#include <unordered_map>
+
+namespace dv::http {
+namespace {
+
+struct Text {
+  const char* ar;
+  const char* en;
+};
+
+const std::unordered_map<std::string_view, Text>& texts() {
+  static const std::unordered_map<std::string_view, Text> table = {
+      {"SERVER", {"حدث خطأ من جهتنا. حاول مرة أخرى.", "Something went wrong on our side. Try again."}},
+      {"BAD_REQUEST", {"تعذّر فهم الطلب.", "The request could not be understood."}},
+      {"BAD_JSON", {"تعذّرت قراءة بيانات الطلب. يجب أن تكون بصيغة JSON صحيحة.",
+                    "The request body could not be read. It must be valid JSON."}},
+      {"VALIDATION", {"راجع الحقول المشار إليها.", "Check the highlighted fields."}},
+      {"NOT_FOUND", {"العنوان المطلوب غير موجود.", "Nothing exists at this address."}},
+      {"METHOD_NOT_ALLOWED", {"هذا الإجراء غير متاح لهذا العنوان.", "This action is not available at this address."}},
+      {"PAYLOAD_TOO_LARGE", {"حجم الطلب أكبر من المسموح به.", "The request is larger than allowed."}},
+      {"UNAUTHENTICATED", {"انتهت الجلسة أو لم تسجّل الدخول. سجّل الدخول للمتابعة.",
+                           "You are not signed in or your session has ended. Sign in to continue."}},
+      {"FORBIDDEN", {"ليست لديك صلاحية لهذا الإجراء.", "You do not have permission for this."}},
+      {"ACCOUNT_INACTIVE", {"حسابك غير مفعّل بعد، أو لم يُؤكَّد بريدك الإلكتروني.",
+                            "Your account is not active yet, or your email is not confirmed."}},
+      {"UPGRADE_REQUIRED", {"هذا الإصدار من التطبيق قديم. حدّثه للمتابعة.",
+                            "This version of the app is too old. Update it to continue."}},
+      {"BAD_CREDENTIALS", {"البريد الإلكتروني أو كلمة المرور غير صحيحة.", "The email or password is not correct."}},
+      {"CODE_REQUIRED", {"أدخل الرمز المكوّن من 6 أرقام من تطبيق المصادقة.",
+                         "Enter the 6-digit code from your authenticator app."}},
+      {"BAD_CODE", {"الرمز غير صحيح. أدخل الرمز الظاهر الآن في تطبيق المصادقة.",
+                    "The code is not correct. Enter the code your authenticator app shows now."}},
+      {"TOO_MANY_ATTEMPTS", {"محاولات فاشلة كثيرة. حاول مرة أخرى بعد {minutes} دقيقة.",
+                             "Too many failed attempts. Try again in {minutes} minutes."}},
+      {"SESSION_EXPIRED", {"انتهت الجلسة. سجّل الدخول مرة أخرى.", "Your session has ended. Sign in again."}},
+      {"LINK_INVALID", {"هذا الرابط غير صالح أو انتهت صلاحيته أو استُخدم من قبل. اطلب رابطًا جديدًا.",
+                        "This link is invalid, has expired or was already used. Ask for a new one."}},
+      {"WRONG_PASSWORD", {"كلمة المرور غير صحيحة.", "The password is not correct."}},
+      {"ALREADY_VERIFIED", {"بريدك الإلكتروني مؤكَّد بالفعل.", "Your email is already confirmed."}},
+      {"LAST_ADMIN", {"لا يمكن حذف حساب آخر مدير فعّال في المنصة.",
+                      "The last active administrator of the platform cannot be deleted."}},
+      {"TWO_STEP_ON", {"الدخول بخطوتين مفعّل بالفعل.", "Two-step sign-in is already on."}},
+      {"TWO_STEP_OFF", {"الدخول بخطوتين غير مفعّل.", "Two-step sign-in is not on."}},
+      {"TWO_STEP_NOT_STARTED", {"ابدأ إعداد الدخول بخطوتين أولًا.", "Start the two-step set-up first."}},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string message(std::string_view code, Lang lang, const std::map<std::string, std::string>& params) {
+  auto found = texts().find(code);
+  if (found == texts().end()) found = texts().find("SERVER");
+  std::string text = lang == Lang::en ? found->second.en : found->second.ar;
+  for (const auto& [name, value] : params) {
+    const std::string placeholder = "{" + name + "}";
+    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+      text.replace(at, placeholder.size(), value);
+  }
+  return text;
+}
+
+}  // namespace dv::http

@@ -1,0 +1,192 @@
+#include "http/server.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "auth/sessions.hpp"
+#include "http/error.hpp"
+#include "http/log.hpp"
+#include "http/messages.hpp"
+#include "platform/settings.hpp"
+#include "platform/versions.hpp"
+
+namespace dv::http {
+namespace {
+
+constexpr const char* kAllowedHeaders =
+    "Authorization, Content-Type, Accept-Language, X-Client, X-App-Version, Idempotency-Key";
+constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
+
+void write_json(httplib::Response& response, int status, const Json& body) {
+  response.status = status;
+  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void write_error(httplib::Response& response, Lang lang, const Error& error) {
+  for (const auto& [name, value] : error.headers) response.set_header(name, value);
+  write_json(response, error.status,
+             {{"error",
+               {{"code", error.code},
+                {"message", message(error.code, lang, error.params)},
+                {"fields", error.fields}}}});
+}
+
+void write_reply(httplib::Response& response, const Reply& reply) {
+  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+  if (reply.bytes) {
+    response.status = reply.status;
+    response.set_content(*reply.bytes, reply.content_type);
+  } else if (reply.body.is_null()) {
+    response.status = reply.status;
+  } else {
+    write_json(response, reply.status, reply.body);
+  }
+}
+
+// Codes of the failures that httplib answers before any handler runs.
+const char* code_of_status(int status) {
+  switch (status) {
+    case 404: return "NOT_FOUND";
+    case 405: return "METHOD_NOT_ALLOWED";
+    case 413: return "PAYLOAD_TOO_LARGE";
+    case 500: return "SERVER";
+    default: return status < 500 ? "BAD_REQUEST" : "SERVER";
+  }
+}
+
+void check_access(const Access& access, const std::optional<auth::Principal>& principal) {
+  if (access.who == Access::Who::anyone) return;
+  if (!principal) throw Error(401, "UNAUTHENTICATED");
+  if (access.who == Access::Who::active && !auth::is_active(principal->user)) throw Error(403, "ACCOUNT_INACTIVE");
+  if (!access.roles.empty() &&
+      std::find(access.roles.begin(), access.roles.end(), principal->user.role) == access.roles.end())
+    throw Error(403, "FORBIDDEN");
+}
+
+std::string join(std::vector<std::string> methods) {
+  std::sort(methods.begin(), methods.end());
+  methods.erase(std::unique(methods.begin(), methods.end()), methods.end());
+  std::string text;
+  for (const auto& method : methods) text += (text.empty() ? "" : ", ") + method;
+  return text;
+}
+
+}  // namespace
+
+Server::Server(Config config, db::Database& database) : config_(std::move(config)), database_(database) {
+  register_all_routes(router_);
+  http_.set_payload_max_length(config_.max_request_bytes);
+
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
+  http_.Get(".*", handler);
+  http_.Post(".*", handler);
+  http_.Put(".*", handler);
+  http_.Patch(".*", handler);
+  http_.Delete(".*", handler);
+  http_.Options(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    answer_preflight(request, response);
+  });
+
+  // Failures httplib answers itself (oversized body, bad request line) get the envelope too.
+  http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    write_error(response, lang_from_header(request.get_header_value("Accept-Language")),
+                Error(response.status, code_of_status(response.status)));
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  // The exception stays in the log; the client learns only that it failed.
+  http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
+                                 std::exception_ptr exception) {
+    std::string what = "unknown exception";
+    try {
+      std::rethrow_exception(exception);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    log::error(request.method + " " + request.path + ": " + what);
+    write_error(response, lang_from_header(request.get_header_value("Accept-Language")), Error(500, "SERVER"));
+  });
+  http_.set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    add_cors_headers(request, response);
+  });
+
+  if (config_.console_dir && !http_.set_mount_point("/", config_.console_dir->string()))
+    throw std::runtime_error("console directory not found: " + config_.console_dir->string());
+}
+
+int Server::bind(const std::string& host, int port) {
+  int bound = port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+  return bound;
+}
+
+void Server::run() { http_.listen_after_bind(); }
+void Server::stop() { http_.stop(); }
+
+void Server::dispatch(const httplib::Request& request, httplib::Response& response) {
+  const Lang lang = lang_from_header(request.get_header_value("Accept-Language"));
+  try {
+    std::string_view path = request.path;
+    const std::string_view prefix = api_prefix;
+    if (!path.starts_with(prefix) || (path.size() > prefix.size() && path[prefix.size()] != '/'))
+      throw Error(404, "NOT_FOUND");
+    path.remove_prefix(prefix.size());
+
+    auto match = router_.match(request.method, path);
+    if (!match.route) {
+      if (match.allowed.empty()) throw Error(404, "NOT_FOUND");
+      response.set_header("Allow", join(match.allowed));
+      throw Error(405, "METHOD_NOT_ALLOWED");
+    }
+
+    auto db = database_.connect();
+    if (!match.route->any_app_version) check_app_version(request, *db);
+    std::optional<auth::Principal> principal;
+    const auto authorization = request.get_header_value("Authorization");
+    if (authorization.starts_with("Bearer ")) principal = auth::authenticate(*db, authorization.substr(7));
+    check_access(match.route->access, principal);
+
+    Context context(request, *db, config_, lang, std::move(match.params), std::move(principal));
+    write_reply(response, match.route->handler(context));
+  } catch (const Error& error) {
+    write_error(response, lang, error);
+  }
+}
+
+// The oldest version a kind of client may use is the setting "min_" + its
+// kind; a client that names no kind is the Windows console.
+void Server::check_app_version(const httplib::Request& request, db::Connection& db) const {
+  const auto version = request.get_header_value("X-App-Version");
+  if (version.empty()) return;
+  auto client = request.get_header_value("X-Client");
+  if (client.empty()) client = "windows";
+  if (client != "windows" && client != "android" && client != "ios") return;
+  auto oldest = platform::setting(db, "min_" + client);
+  if (oldest && oldest->is_string() && platform::compare_versions(version, oldest->get<std::string>()) < 0)
+    throw Error(426, "UPGRADE_REQUIRED");
+}
+
+bool Server::allowed_origin(const std::string& origin) const {
+  return !origin.empty() &&
+         std::find(config_.cors_origins.begin(), config_.cors_origins.end(), origin) != config_.cors_origins.end();
+}
+
+void Server::add_cors_headers(const httplib::Request& request, httplib::Response& response) const {
+  const auto origin = request.get_header_value("Origin");
+  response.set_header("Vary", "Origin");
+  if (!allowed_origin(origin)) return;
+  response.set_header("Access-Control-Allow-Origin", origin);
+  response.set_header("Access-Control-Allow-Credentials", "true");
+}
+
+void Server::answer_preflight(const httplib::Request& request, httplib::Response& response) const {
+  response.status = 204;
+  if (!allowed_origin(request.get_header_value("Origin"))) return;
+  response.set_header("Access-Control-Allow-Methods", kAllowedMethods);
+  response.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
+  response.set_header("Access-Control-Max-Age", "600");
+}
+
+}  // namespace dv::http

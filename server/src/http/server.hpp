@@ -1,0 +1,40 @@
+#pragma once
+// The HTTP server: /api/v1 routes, JSON envelopes for every failure, CORS
+// for the console's origins, the client version gate, and optionally a
+// console build on the same origin.
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "db/database.hpp"
+#include "http/config.hpp"
+#include "http/router.hpp"
+
+namespace dv::http {
+
+inline constexpr const char* api_prefix = "/api/v1";
+
+class Server {
+ public:
+  Server(Config config, db::Database& database);
+
+  // Binds host:port (port 0: any free port) and gives the port bound.
+  int bind(const std::string& host, int port);
+  void run();  // serves until stop()
+  void stop();
+
+ private:
+  void dispatch(const httplib::Request& request, httplib::Response& response);
+  void answer_preflight(const httplib::Request& request, httplib::Response& response) const;
+  void add_cors_headers(const httplib::Request& request, httplib::Response& response) const;
+  bool allowed_origin(const std::string& origin) const;
+  void check_app_version(const httplib::Request& request, db::Connection& db) const;
+
+  Config config_;
+  db::Database& database_;
+  Router router_;
+  httplib::Server http_;
+};
+
+}  // namespace dv::http

@@ -1,0 +1,82 @@
+// dunvelo-server: the reference platform server.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+
+#include "auth/mail.hpp"
+#include "auth/secrets.hpp"
+#include "db/migrations.hpp"
+#include "http/log.hpp"
+#include "http/server.hpp"
+#include "platform/settings.hpp"
+#include "seed/seed.hpp"
+
+namespace {
+
+dv::http::Server* running = nullptr;
+
+void stop_on_signal(int) {
+  if (running) running->stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Dunvelo reference platform server"};
+  std::string listen = "127.0.0.1:8787";
+  std::string data_dir;
+  std::string console_dir;
+  std::string public_origin;
+  std::vector<std::string> cors_origins;
+  std::vector<std::string> settings;
+  bool demo = false, outbox = false;
+  app.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
+  app.add_option("--data", data_dir, "directory of the database and stored files (created when missing)")
+      ->required();
+  app.add_flag("--demo", demo, "seed demo data into an empty database");
+  app.add_option("--console", console_dir, "also serve this console build at /")->check(CLI::ExistingDirectory);
+  app.add_option("--cors-origin", cors_origins, "an origin allowed to call the API (repeatable; replaces the defaults)");
+  app.add_option("--public-origin", public_origin,
+                 "origin of the console in e-mailed links (default http://LISTEN; https makes cookies Secure)");
+  app.add_option("--setting", settings, "KEY=VALUE platform setting applied at start (repeatable)");
+  app.add_flag("--outbox", outbox, "print the outbox (every e-mail sent) and exit");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    dv::auth::init_crypto();
+    auto database = dv::db::open(data_dir);
+    if (outbox) {
+      dv::auth::print_outbox(*database->connect(), std::cout);
+      return 0;
+    }
+    {
+      auto db = database->connect();
+      if (demo) dv::seed::run(*db, {data_dir, std::cout});
+      for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
+    }
+
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) throw std::invalid_argument("--listen takes HOST:PORT");
+    const std::string host = listen.substr(0, colon);
+    const int port = std::stoi(listen.substr(colon + 1));
+
+    dv::http::Config config;
+    config.data_dir = data_dir;
+    config.public_origin = public_origin.empty() ? "http://" + listen : public_origin;
+    if (!cors_origins.empty()) config.cors_origins = cors_origins;
+    if (!console_dir.empty()) config.console_dir = console_dir;
+
+    dv::http::Server server(config, *database);
+    const int bound = server.bind(host, port);
+    running = &server;
+    std::signal(SIGINT, stop_on_signal);
+    std::signal(SIGTERM, stop_on_signal);
+    dv::log::info("serving http://" + host + ":" + std::to_string(bound) + "/api/v1");
+    server.run();
+  } catch (const std::exception& error) {
+    std::cerr << "dunvelo-server: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

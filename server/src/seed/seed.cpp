@@ -1,0 +1,16 @@
+#include "seed/seed.hpp"
+
+namespace dv::seed {
+
+bool run(db::Connection& db, const Demo& demo) {
+  if (db.query("SELECT 1 FROM users LIMIT 1").step()) {
+    demo.out << "The database already holds accounts; demo data not added.\n";
+    return false;
+  }
+  db::Transaction transaction(db);
+  accounts(db, demo);
+  transaction.commit();
+  return true;
+}
+
+}  // namespace dv::seed

@@ -1,0 +1,22 @@
+#pragma once
+// Demo data for an empty database. run() calls every area's seed function
+// in order; each adds its records and prints what a demo needs to know.
+#include <filesystem>
+#include <ostream>
+
+#include "db/database.hpp"
+
+namespace dv::seed {
+
+struct Demo {
+  std::filesystem::path data_dir;
+  std::ostream& out;
+};
+
+// Seeds and gives true, or gives false when the database already holds accounts.
+bool run(db::Connection& db, const Demo& demo);
+
+// Area seed functions, called by run() in this order.
+void accounts(db::Connection& db, const Demo& demo);  // accounts.cpp
+
+}  // namespace dv::seed

@@ -1,0 +1,106 @@
+#include "harness.hpp"
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "auth/passwords.hpp"
+#include "auth/secrets.hpp"
+#include "db/migrations.hpp"
+#include "seed/seed.hpp"
+
+namespace dv::test {
+
+std::string Answer::header(const std::string& name) const {
+  auto found = headers.find(name);
+  return found == headers.end() ? std::string() : found->second;
+}
+
+std::string Answer::error_code() const {
+  return body.is_object() && body.contains("error") ? body["error"].value("code", std::string()) : std::string();
+}
+
+void ApiTest::SetUp() {
+  auth::init_crypto();
+  auth::set_hash_cost(auth::HashCost::minimal);
+  setenv("DUNVELO_DEMO_PASSWORD", demo_password, 1);
+
+  char pattern[] = "/tmp/dunvelo-api-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  data_dir_ = pattern;
+  database_ = db::open(data_dir_);
+  std::ostringstream seed_output;
+  seed::run(*database_->connect(), {data_dir_, seed_output});
+  std::smatch key;
+  const auto printed = seed_output.str();
+  if (std::regex_search(printed, key, std::regex("two-step key: ([A-Z2-7]+)"))) admin2fa_key_ = key[1];
+
+  http::Config config;
+  config.data_dir = data_dir_;
+  configure(config);
+  server_ = std::make_unique<http::Server>(config, *database_);
+  port_ = server_->bind("127.0.0.1", 0);
+  thread_ = std::thread([this] { server_->run(); });
+}
+
+void ApiTest::TearDown() {
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  database_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(data_dir_, ignored);
+}
+
+Answer ApiTest::raw(const std::string& method, const std::string& path, const std::string& body,
+                    const std::string& content_type, const httplib::Headers& headers) {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(30);
+  httplib::Request request;
+  request.method = method;
+  request.path = path.starts_with("//") ? path.substr(1) : std::string(http::api_prefix) + path;
+  request.headers = headers;
+  if (!content_type.empty()) request.set_header("Content-Type", content_type);
+  request.body = body;
+  auto result = client.send(request);
+  if (!result) {
+    ADD_FAILURE() << method << " " << path << ": no answer (" << httplib::to_string(result.error()) << ")";
+    return {};
+  }
+  Answer answer{result->status, Json::parse(result->body, nullptr, false), result->headers};
+  if (answer.body.is_discarded()) answer.body = nullptr;
+  return answer;
+}
+
+Answer ApiTest::call(const std::string& method, const std::string& path, const std::optional<Json>& body,
+                     const httplib::Headers& headers) {
+  return raw(method, path, body ? body->dump() : std::string(), body ? "application/json" : "", headers);
+}
+
+Json ApiTest::sign_in(const std::string& email, const std::string& password) {
+  auto answer = call("POST", "/auth/login", Json{{"email", email}, {"password", password}});
+  EXPECT_EQ(answer.status, 200) << email << ": " << answer.body.dump();
+  return answer.body["data"];
+}
+
+httplib::Headers ApiTest::bearer(const Json& login_result) {
+  return bearer(login_result.value("access_token", std::string()));
+}
+
+httplib::Headers ApiTest::bearer(const std::string& access_token) {
+  return {{"Authorization", "Bearer " + access_token}};
+}
+
+std::string ApiTest::last_mail_body(const std::string& to) {
+  auto lease = db();
+  auto row = lease->query("SELECT body FROM outbox WHERE to_email = ? ORDER BY id DESC LIMIT 1", to);
+  return row.step() ? row.text(0) : std::string();
+}
+
+std::string link_token(const std::string& mail_body) {
+  std::smatch link;
+  if (!std::regex_search(mail_body, link, std::regex(R"(\S+/#/(ar|en)/[a-z-]+#([A-Za-z0-9_-]+))"))) return {};
+  return link[2];
+}
+
+}  // namespace dv::test

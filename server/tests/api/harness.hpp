@@ -1,0 +1,77 @@
+#pragma once
+// API test harness: a fixture that starts the real server in-process on a
+// random loopback port, with a fresh data directory and the demo seed, and
+// a small JSON client with sign-in helpers.
+//
+//   TEST_F(ApiTest, lists_my_things) {
+//     auto admin = sign_in("admin@dunvelo.test");           // login result
+//     auto answer = call("GET", "/things", {}, bearer(admin));
+//     EXPECT_EQ(answer.status, 200);
+//     EXPECT_EQ(answer.body["data"][0]["id"], ...);
+//   }
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "db/database.hpp"
+#include "http/config.hpp"
+#include "http/server.hpp"
+
+namespace dv::test {
+
+using Json = nlohmann::json;
+
+struct Answer {
+  int status = 0;
+  Json body;  // null when the answer has no body or it is not JSON
+  httplib::Headers headers;
+  std::string header(const std::string& name) const;
+  std::string error_code() const;
+};
+
+inline constexpr const char* demo_password = "Demo-password-2026";
+
+class ApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Changes before SetUp() starts the server.
+  virtual void configure(http::Config&) {}
+
+  // path is under /api/v1 unless it begins with "//" (then taken from the root).
+  Answer call(const std::string& method, const std::string& path, const std::optional<Json>& body = std::nullopt,
+              const httplib::Headers& headers = {});
+  Answer raw(const std::string& method, const std::string& path, const std::string& body,
+             const std::string& content_type, const httplib::Headers& headers = {});
+
+  // POST /auth/login; the answer's data (access_token, refresh_token, user).
+  Json sign_in(const std::string& email, const std::string& password = demo_password);
+  static httplib::Headers bearer(const Json& login_result);
+  static httplib::Headers bearer(const std::string& access_token);
+
+  db::Lease db() { return database_->connect(); }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  const std::string& admin2fa_key() const { return admin2fa_key_; }
+  int port() const { return port_; }
+  // The newest mail to an address, or "" when none.
+  std::string last_mail_body(const std::string& to);
+
+ private:
+  std::filesystem::path data_dir_;
+  std::unique_ptr<db::Database> database_;
+  std::unique_ptr<http::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string admin2fa_key_;
+};
+
+// The token after the last "#" of the first link in a mail body.
+std::string link_token(const std::string& mail_body);
+
+}  // namespace dv::test
