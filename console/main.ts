@@ -1,17 +1,15 @@
-// Minimal boot, in the order the application root needs: hooks before the
-// router (whose first navigation renews the session and may fall back to the
-// cached user), then the catalogues, and mounting only after that navigation.
-import { createApp } from 'vue'
-import { hooks } from '@/core/hooks'
-import { responseCache } from '@/core/cache'
-import { i18n } from '@/i18n'
-import { createAppRouter } from '@/navigation/router'
-import App from './App.vue'
+// Entry of the console. The desktop integration plugs in here: inside the host
+// its set-up (client headers, token hooks, idle check, version gate, poller,
+// update flow) is passed as `desktopSetUp` and runs to its end before the
+// router is attached; the offline probe as `startOfflineProbe`.
+import '@fontsource/ibm-plex-sans-arabic/400.css'
+import '@fontsource/ibm-plex-sans-arabic/500.css'
+import '@fontsource/ibm-plex-sans-arabic/600.css'
+import '@fontsource/ibm-plex-sans-arabic/700.css'
+import '@fontsource/belanosima/400.css'
+import '@fontsource/belanosima/600.css'
+import '@fontsource/belanosima/700.css'
+import '@/core/app/global.css'
+import { boot } from '@/core/app/boot'
 
-hooks.inApp = true
-hooks.staffOnly = true
-hooks.cache = responseCache
-
-const router = createAppRouter()
-const app = createApp(App).use(router).use(i18n)
-void router.isReady().finally(() => app.mount('#app'))
+void boot()

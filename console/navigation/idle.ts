@@ -1,0 +1,80 @@
+// The console's idle time-out: activity is recorded in the shared store (so
+// other windows count), checked every 5 s against the limit from the server.
+import { shallowRef, type ShallowRef } from 'vue'
+import { ApiError, apiRequest } from '@/core/transport'
+import { readStored, writeStored } from '@/core/store'
+
+export const DEFAULT_IDLE_MS = 900_000
+export const WARNING_LEAD_MS = 60_000
+export const CHECK_INTERVAL_MS = 5_000
+const LIMIT_KEY = 'dv_idle_ms'
+const ACTIVITY_KEY = 'dv_last_activity'
+const activityEvents = ['pointerdown', 'keydown', 'scroll'] as const
+
+export interface IdleWatch {
+  /** True while the warning dialog is to be shown. */
+  warning: ShallowRef<boolean>
+  /** The warning's button: hide it and count as activity. */
+  stay(): void
+  stop(): void
+}
+
+function recordActivity(): void {
+  writeStored(ACTIVITY_KEY, String(Date.now()))
+}
+
+/** Starts watching; `expire` runs once when the limit is reached. */
+export function startIdleWatch(expire: () => unknown): IdleWatch {
+  const warning = shallowRef(false)
+  let limit = DEFAULT_IDLE_MS
+  let stopped = false
+
+  const onActivity = () => {
+    if (!warning.value) recordActivity()
+  }
+  // Capture phase, passive: seen before any screen handles it, never blocked.
+  const options: AddEventListenerOptions = { capture: true, passive: true }
+
+  const check = () => {
+    const elapsed = Date.now() - Number(readStored(ACTIVITY_KEY) ?? 0)
+    if (elapsed >= limit) {
+      stop()
+      void expire()
+    } else {
+      warning.value = elapsed >= limit - WARNING_LEAD_MS
+    }
+  }
+
+  const timer = setInterval(check, CHECK_INTERVAL_MS)
+
+  function stop() {
+    if (stopped) return
+    stopped = true
+    clearInterval(timer)
+    for (const name of activityEvents) window.removeEventListener(name, onActivity, options)
+    warning.value = false
+  }
+
+  recordActivity()
+  for (const name of activityEvents) window.addEventListener(name, onActivity, options)
+  writeStored(LIMIT_KEY, String(limit))
+  apiRequest<{ idle_minutes?: unknown }>('GET', '/settings/session').then(
+    (settings) => {
+      if (typeof settings?.idle_minutes === 'number' && settings.idle_minutes > 0) limit = settings.idle_minutes * 60_000
+      if (!stopped) writeStored(LIMIT_KEY, String(limit))
+    },
+    (error: unknown) => {
+      // Without an answer the default stays, as stored above.
+      if (!(error instanceof ApiError)) throw error
+    },
+  )
+
+  return {
+    warning,
+    stay() {
+      warning.value = false
+      recordActivity()
+    },
+    stop,
+  }
+}
