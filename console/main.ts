@@ -11,5 +11,7 @@ import '@fontsource/belanosima/600.css'
 import '@fontsource/belanosima/700.css'
 import '@/core/app/global.css'
 import { boot } from '@/core/app/boot'
+import { setUpDesktop } from '@/core/desktop/setup'
+import { startOfflineProbe } from '@/core/desktop/probe'
 
-void boot()
+void boot({ desktopSetUp: () => setUpDesktop(), startOfflineProbe })
