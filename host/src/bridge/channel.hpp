@@ -14,7 +14,6 @@ class Channel {
  public:
   Channel(std::uint32_t id, ChannelSink sink) : id_(id), sink_(std::move(sink)) {}
   void send(nlohmann::json message) const { sink_(id_, std::move(message)); }
-  std::uint32_t id() const { return id_; }
 
  private:
   std::uint32_t id_;

@@ -95,7 +95,7 @@ void Dispatcher::handle(CallSource source, const nlohmann::json& message, Reply 
 
 void Dispatcher::deliver(std::uint32_t channel, nlohmann::json message) {
   auto script = channel_delivery_script(channel, message);
-  main_thread_.post([this, script = std::move(script)] { main_thread_.run_script(script); });
+  main_thread_.post([run = main_thread_.run_script, script = std::move(script)] { run(script); });
 }
 
 void Dispatcher::run_on_worker(std::function<void()> job) {
