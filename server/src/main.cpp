@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     {
       auto db = database->connect();
       if (demo) dv::seed::run(*db, {data_dir, std::cout});
+      std::cout.flush();
       for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
     }
 

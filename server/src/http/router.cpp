@@ -23,6 +23,14 @@ bool is_param(const std::string& segment) {
   return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
 }
 
+// "/users/{id}" and "/users/{user}" are the same route.
+bool same_shape(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (is_param(a[i]) != is_param(b[i]) || (!is_param(a[i]) && a[i] != b[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 Route& Router::get(std::string_view p, Access a, Handler h) { return add("GET", p, std::move(a), std::move(h)); }
@@ -34,7 +42,7 @@ Route& Router::del(std::string_view p, Access a, Handler h) { return add("DELETE
 Route& Router::add(std::string method, std::string_view pattern, Access access, Handler handler) {
   auto segments = split(pattern);
   for (const auto& route : routes_)
-    if (route.method == method && route.segments == segments)
+    if (route.method == method && same_shape(route.segments, segments))
       throw std::logic_error("route added twice: " + method + " " + std::string(pattern));
   routes_.push_back(Route{std::move(method), std::move(segments), std::move(access), std::move(handler)});
   return routes_.back();

@@ -1,12 +1,20 @@
 #include "account/routes.hpp"
+#include "content/routes.hpp"
+#include "files/routes.hpp"
 #include "http/router.hpp"
+#include "notifications/routes.hpp"
 #include "platform/routes.hpp"
+#include "reference/routes.hpp"
 
 namespace dv::http {
 
 void register_all_routes(Router& router) {
   platform::register_routes(router);
   account::register_routes(router);
+  reference::register_routes(router);
+  files::register_routes(router);
+  notifications::register_routes(router);
+  content::register_routes(router);
 }
 
 }  // namespace dv::http

@@ -1,0 +1,182 @@
+// The signed-in account: /me, its password, e-mail and second step.
+#include "harness.hpp"
+
+#include "auth/secrets.hpp"
+#include "auth/totp.hpp"
+
+namespace dv::test {
+namespace {
+
+class AccountTest : public ApiTest {
+ protected:
+  std::string code_for(const std::string& key) { return auth::totp_code(key, auth::unix_now()); }
+};
+
+TEST_F(AccountTest, EverySignedInAccountReadsItselfWhateverItsState) {
+  EXPECT_EQ(call("GET", "/me").status, 401);
+  for (const char* email : {"pending@dunvelo.test", "unverified@dunvelo.test", "driver@dunvelo.test"}) {
+    auto answer = call("GET", "/me", {}, bearer(sign_in(email)));
+    EXPECT_EQ(answer.status, 200) << email;
+    EXPECT_EQ(answer.body["data"]["email"], email);
+  }
+}
+
+TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {
+  auto session = sign_in("employee@dunvelo.test");
+  auto answer = call("PATCH", "/me",
+                     Json{{"name", "  Mohamed Elfatih  "}, {"phone", "+249 91 234 5699"}, {"email", "NEW@dunvelo.test"}},
+                     bearer(session));
+  ASSERT_EQ(answer.status, 200) << answer.body.dump();
+  const auto& user = answer.body["data"];
+  EXPECT_EQ(user["name"], "Mohamed Elfatih");
+  EXPECT_EQ(user["email"], "new@dunvelo.test");
+  EXPECT_EQ(user["email_verified"], false);
+  EXPECT_FALSE(link_token(last_mail_body("new@dunvelo.test")).empty());
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).body["data"]["name"], "Mohamed Elfatih");
+
+  // Keeping the same address does not unconfirm it.
+  auto admin = sign_in("admin@dunvelo.test");
+  auto same = call("PATCH", "/me", Json{{"email", "admin@dunvelo.test"}, {"name", "Amna"}}, bearer(admin));
+  EXPECT_EQ(same.body["data"]["email_verified"], true);
+  EXPECT_EQ(last_mail_body("admin@dunvelo.test"), "");
+}
+
+TEST_F(AccountTest, AnAddressOrPhoneOfAnotherAccountIsTaken) {
+  auto session = sign_in("employee@dunvelo.test");
+  auto answer = call("PATCH", "/me", Json{{"email", "Admin@dunvelo.test"}, {"phone", "+249912345601"}},
+                     bearer(session));
+  EXPECT_EQ(answer.status, 422);
+  EXPECT_EQ(answer.body["error"]["fields"], (Json{{"email", "taken"}, {"phone", "taken"}}));
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).body["data"]["email"], "employee@dunvelo.test");
+}
+
+TEST_F(AccountTest, PasswordChangeEndsOtherSessionsAndStartsAFreshOne) {
+  auto here = sign_in("employee@dunvelo.test");
+  auto elsewhere = sign_in("employee@dunvelo.test");
+
+  auto wrong = call("POST", "/me/password", Json{{"current_password", "nope"}, {"password", "Another-pass-99"}},
+                    bearer(here));
+  EXPECT_EQ(wrong.status, 422);
+  EXPECT_EQ(wrong.body["error"]["fields"]["current_password"], "wrong");
+
+  auto changed = call("POST", "/me/password",
+                      Json{{"current_password", demo_password}, {"password", "Another-pass-99"}}, bearer(here));
+  ASSERT_EQ(changed.status, 200) << changed.body.dump();
+  const auto& fresh = changed.body["data"];
+  EXPECT_EQ(fresh["user"]["email"], "employee@dunvelo.test");
+  EXPECT_EQ(call("GET", "/me", {}, bearer(fresh)).status, 200);
+  EXPECT_EQ(call("GET", "/me", {}, bearer(elsewhere)).status, 401);
+  EXPECT_EQ(call("POST", "/auth/refresh", Json{{"refresh_token", elsewhere["refresh_token"]}}).status, 401);
+
+  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "employee@dunvelo.test"}, {"password", demo_password}}).status,
+            422);
+  sign_in("employee@dunvelo.test", "Another-pass-99");
+}
+
+TEST_F(AccountTest, ConfirmationLinksAreResentOnlyToUnconfirmedAddresses) {
+  auto unverified = sign_in("unverified@dunvelo.test");
+  EXPECT_EQ(call("POST", "/me/email/resend", {}, bearer(unverified)).status, 204);
+  const auto mail = last_mail_body("unverified@dunvelo.test");
+  EXPECT_NE(mail.find("/#/en/verify-email#"), std::string::npos) << mail;  // the account's language
+
+  auto verified = call("POST", "/me/email/resend", {}, bearer(sign_in("admin@dunvelo.test")));
+  EXPECT_EQ(verified.status, 409);
+  EXPECT_EQ(verified.error_code(), "ALREADY_VERIFIED");
+}
+
+TEST_F(AccountTest, DeletingNeedsThePasswordAndRemovesPersonalData) {
+  auto session = sign_in("driver@dunvelo.test");
+  const auto id = session["user"]["id"].get<std::string>();
+  auto wrong = call("DELETE", "/me", Json{{"password", "nope"}}, bearer(session));
+  EXPECT_EQ(wrong.status, 422);
+  EXPECT_EQ(wrong.body["error"]["fields"]["password"], "wrong");
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).status, 200);
+
+  auto deleted = call("DELETE", "/me", Json{{"password", demo_password}}, bearer(session));
+  EXPECT_EQ(deleted.status, 204);
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).status, 401);
+  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "driver@dunvelo.test"}, {"password", demo_password}}).status,
+            422);
+  auto row = db()->query("SELECT name, email, phone, password_hash FROM users WHERE id = ?", id);
+  ASSERT_TRUE(row.step());
+  EXPECT_EQ(row.text(0), "");
+  EXPECT_TRUE(row.is_null(1));
+  EXPECT_TRUE(row.is_null(2));
+  EXPECT_EQ(row.text(3), "");
+}
+
+TEST_F(AccountTest, TheLastActiveAdministratorCannotDeleteItself) {
+  auto admin = sign_in("admin@dunvelo.test");
+  db()->run("UPDATE users SET status = 'suspended' WHERE email = 'admin2fa@dunvelo.test'");
+  auto refused = call("DELETE", "/me", Json{{"password", demo_password}}, bearer(admin));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.error_code(), "LAST_ADMIN");
+  db()->run("UPDATE users SET status = 'active' WHERE email = 'admin2fa@dunvelo.test'");
+  EXPECT_EQ(call("DELETE", "/me", Json{{"password", demo_password}}, bearer(admin)).status, 204);
+}
+
+TEST_F(AccountTest, TwoStepSetUpIsForActiveAdministrators) {
+  const Json body = {{"password", demo_password}};
+  struct Case {
+    const char* email;
+    int status;
+    const char* code;
+  };
+  for (const auto& c : {Case{"employee@dunvelo.test", 403, "FORBIDDEN"},
+                        Case{"org@dunvelo.test", 403, "FORBIDDEN"},
+                        Case{"unverified@dunvelo.test", 403, "ACCOUNT_INACTIVE"}}) {
+    auto answer = call("POST", "/me/two-step/setup", body, bearer(sign_in(c.email)));
+    EXPECT_EQ(answer.status, c.status) << c.email;
+    EXPECT_EQ(answer.error_code(), c.code) << c.email;
+  }
+  db()->run("UPDATE users SET status = 'pending' WHERE email = 'admin@dunvelo.test'");
+  EXPECT_EQ(call("POST", "/me/two-step/setup", body, bearer(sign_in("admin@dunvelo.test"))).status, 403);
+}
+
+TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
+  auto session = sign_in("admin@dunvelo.test");
+  auto wrong_password = call("POST", "/me/two-step/setup", Json{{"password", "nope"}}, bearer(session));
+  EXPECT_EQ(wrong_password.body["error"]["fields"]["password"], "wrong");
+  EXPECT_EQ(call("POST", "/me/two-step/enable", Json{{"code", "123456"}}, bearer(session)).error_code(),
+            "TWO_STEP_NOT_STARTED");
+
+  auto setup = call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(session));
+  ASSERT_EQ(setup.status, 200) << setup.body.dump();
+  const auto key = setup.body["data"]["secret"].get<std::string>();
+  EXPECT_EQ(key.size(), 32u);
+  EXPECT_EQ(setup.body["data"]["uri"],
+            "otpauth://totp/Dunvelo:admin@dunvelo.test?secret=" + key +
+                "&issuer=Dunvelo&algorithm=SHA1&digits=6&period=30");
+  auto stored = db()->query("SELECT two_step_pending_key FROM users WHERE email = 'admin@dunvelo.test'");
+  ASSERT_TRUE(stored.step());
+  EXPECT_EQ(stored.text(0).find(key), std::string::npos) << "kept sealed";
+
+  auto bad = call("POST", "/me/two-step/enable", Json{{"code", code_for(key) == "000000" ? "111111" : "000000"}},
+                  bearer(session));
+  EXPECT_EQ(bad.error_code(), "BAD_CODE");
+  auto enabled = call("POST", "/me/two-step/enable", Json{{"code", code_for(key)}}, bearer(session));
+  ASSERT_EQ(enabled.status, 200) << enabled.body.dump();
+  const auto& fresh = enabled.body["data"];
+  EXPECT_EQ(fresh["user"]["two_step"], true);
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).status, 401) << "sessions without the second step end";
+
+  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}})
+                .error_code(),
+            "CODE_REQUIRED");
+  EXPECT_EQ(call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(fresh)).error_code(),
+            "TWO_STEP_ON");
+
+  auto wrong_code = call("POST", "/me/two-step/disable", Json{{"password", demo_password}, {"code", "000000"}},
+                         bearer(fresh));
+  if (code_for(key) != "000000") {
+    EXPECT_EQ(wrong_code.body["error"]["fields"]["code"], "wrong");
+  }
+  auto off = call("POST", "/me/two-step/disable", Json{{"password", demo_password}, {"code", code_for(key)}},
+                  bearer(fresh));
+  ASSERT_EQ(off.status, 200) << off.body.dump();
+  EXPECT_EQ(off.body["data"]["two_step"], false);
+  sign_in("admin@dunvelo.test");
+}
+
+}  // namespace
+}  // namespace dv::test
