@@ -1,6 +1,10 @@
 #include "auth/schema.hpp"
+#include "content/schema.hpp"
 #include "db/migrations.hpp"
+#include "files/schema.hpp"
+#include "notifications/schema.hpp"
 #include "platform/settings.hpp"
+#include "reference/schema.hpp"
 
 namespace dv::db {
 
@@ -8,7 +12,9 @@ namespace dv::db {
 const std::vector<Migration>& all_migrations() {
   static const std::vector<Migration> steps = [] {
     std::vector<Migration> all;
-    for (auto module : {platform::migrations(), auth::migrations()}) all.insert(all.end(), module.begin(), module.end());
+    for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
+                        notifications::migrations(), content::migrations()})
+      all.insert(all.end(), module.begin(), module.end());
     return all;
   }();
   return steps;

@@ -9,6 +9,9 @@ bool run(db::Connection& db, const Demo& demo) {
   }
   db::Transaction transaction(db);
   accounts(db, demo);
+  states(db, demo);
+  content(db, demo);
+  notifications(db, demo);
   transaction.commit();
   return true;
 }

@@ -17,6 +17,9 @@ struct Demo {
 bool run(db::Connection& db, const Demo& demo);
 
 // Area seed functions, called by run() in this order.
-void accounts(db::Connection& db, const Demo& demo);  // accounts.cpp
+void accounts(db::Connection& db, const Demo& demo);       // accounts.cpp
+void states(db::Connection& db, const Demo& demo);         // states.cpp
+void content(db::Connection& db, const Demo& demo);        // content.cpp
+void notifications(db::Connection& db, const Demo& demo);  // notifications.cpp, needs the accounts
 
 }  // namespace dv::seed

@@ -1,0 +1,52 @@
+#include "files/store.hpp"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
+
+namespace dv::files {
+
+std::filesystem::path file_path(const std::filesystem::path& data_dir, const std::string& id) {
+  return data_dir / "files" / id;
+}
+
+StoredFile store_file(db::Connection& db, const std::filesystem::path& data_dir, const std::string& owner_id,
+                      std::string_view purpose, std::string_view content_type, std::string_view bytes) {
+  StoredFile file{db::new_id(), owner_id, std::string(purpose), std::string(content_type),
+                  static_cast<std::int64_t>(bytes.size())};
+  const auto path = file_path(data_dir, file.id);
+  std::filesystem::create_directories(path.parent_path());
+  // Written aside and renamed, so a reader never sees half a file.
+  const auto partial = path.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::filesystem::remove(partial);
+      throw std::runtime_error("cannot write stored file " + partial);
+    }
+  }
+  std::filesystem::rename(partial, path);
+  try {
+    db.run("INSERT INTO files (id, owner_id, purpose, content_type, size, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+           file.id, file.owner_id, file.purpose, file.content_type, file.size, auth::unix_now());
+  } catch (...) {
+    std::filesystem::remove(path);
+    throw;
+  }
+  return file;
+}
+
+std::optional<StoredFile> find_file(db::Connection& db, const std::string& id) {
+  auto row = db.query("SELECT id, owner_id, purpose, content_type, size FROM files WHERE id = ?", id);
+  if (!row.step()) return std::nullopt;
+  return StoredFile{row.text(0), row.text(1), row.text(2), row.text(3), row.integer(4)};
+}
+
+bool may_see(const auth::User& user, const StoredFile& file) {
+  return user.id == file.owner_id || auth::is_staff(user);
+}
+
+}  // namespace dv::files

@@ -1,0 +1,34 @@
+#pragma once
+// Stored files: the bytes under the data directory, named only by the id
+// the server made, and a row saying whose they are and what they are.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "auth/users.hpp"
+#include "db/database.hpp"
+
+namespace dv::files {
+
+struct StoredFile {
+  std::string id;
+  std::string owner_id;
+  std::string purpose;
+  std::string content_type;
+  std::int64_t size = 0;
+};
+
+StoredFile store_file(db::Connection& db, const std::filesystem::path& data_dir, const std::string& owner_id,
+                      std::string_view purpose, std::string_view content_type, std::string_view bytes);
+
+std::optional<StoredFile> find_file(db::Connection& db, const std::string& id);
+
+std::filesystem::path file_path(const std::filesystem::path& data_dir, const std::string& id);
+
+// The uploader and staff see a file; areas that hand a file to someone
+// else (a receipt to its customer, a proof to its sender) widen this here.
+bool may_see(const auth::User& user, const StoredFile& file);
+
+}  // namespace dv::files

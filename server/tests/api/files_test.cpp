@@ -1,0 +1,234 @@
+#include <filesystem>
+
+#include "auth/secrets.hpp"
+#include "files/signed_url.hpp"
+#include "harness.hpp"
+
+namespace dv::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string jpeg = "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01 picture"s;
+const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR picture"s;
+const std::string webp = "RIFF\x24\0\0\0WEBPVP8 picture"s;
+const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\n%%EOF\n"s;
+
+struct Part {
+  std::string name;
+  std::string content;
+  std::string filename;      // empty: a text part
+  std::string content_type;  // what the client claims
+};
+
+constexpr const char* boundary = "dv-boundary-7MA4YWxkTrZu0gW";
+
+std::string multipart(const std::vector<Part>& parts) {
+  std::string body;
+  for (const Part& part : parts) {
+    body += "--"s + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+    if (!part.filename.empty()) body += "; filename=\"" + part.filename + "\"";
+    body += "\r\n";
+    if (!part.content_type.empty()) body += "Content-Type: " + part.content_type + "\r\n";
+    body += "\r\n" + part.content + "\r\n";
+  }
+  return body + "--" + boundary + "--\r\n";
+}
+
+class Files : public ApiTest {
+ protected:
+  Answer upload(const httplib::Headers& who, const std::string& purpose, const std::string& bytes,
+                const std::string& filename = "upload.bin", const std::string& claimed = "") {
+    return raw("POST", "/files", multipart({{"purpose", purpose, "", ""}, {"file", bytes, filename, claimed}}),
+               "multipart/form-data; boundary="s + boundary, who);
+  }
+  std::string uploaded(const httplib::Headers& who, const std::string& bytes = png,
+                       const std::string& purpose = "attachment") {
+    const Answer answer = upload(who, purpose, bytes);
+    EXPECT_EQ(answer.status, 201) << answer.body.dump();
+    return answer.body["data"].value("id", "");
+  }
+  // GET of a path on the server's origin, body kept as bytes.
+  httplib::Result fetch(const std::string& path) {
+    httplib::Client client("127.0.0.1", port());
+    return client.Get(path);
+  }
+};
+
+TEST_F(Files, TypeJudgedByContentAndPurpose) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  struct Case {
+    const char* purpose;
+    std::string bytes;
+    const char* filename;
+    const char* claimed;
+    const char* stored_type;  // nullptr: refused with file_type
+  };
+  const Case cases[] = {
+      {"product_image", jpeg, "a.jpg", "image/jpeg", "image/jpeg"},
+      {"content_image", png, "a.png", "image/png", "image/png"},
+      {"vehicle_photo", webp, "a.webp", "image/webp", "image/webp"},
+      {"vehicle_licence", pdf, "licence.pdf", "application/pdf", "application/pdf"},
+      {"attachment", pdf, "brief.pdf", "application/pdf", "application/pdf"},
+      {"attachment", png, "misnamed.pdf", "application/pdf", "image/png"},
+      {"product_image", pdf, "catalogue.pdf", "application/pdf", nullptr},
+      {"vehicle_photo", pdf, "photo.jpg", "image/jpeg", nullptr},
+      {"attachment", "GIF89a\x01\0\x01\0"s, "a.gif", "image/gif", nullptr},
+      {"attachment", "<html><script>alert(1)</script></html>", "photo.jpg", "image/jpeg", nullptr},
+      {"attachment", "<svg xmlns='http://www.w3.org/2000/svg'/>", "logo.svg", "image/svg+xml", nullptr},
+      {"attachment", "", "empty.png", "image/png", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = upload(org, c.purpose, c.bytes, c.filename, c.claimed);
+    const std::string what = std::string(c.purpose) + " " + c.filename;
+    if (c.stored_type) {
+      ASSERT_EQ(answer.status, 201) << what << ": " << answer.body.dump();
+      EXPECT_EQ(answer.body["data"]["id"].get<std::string>().size(), 26u) << what;
+      EXPECT_EQ(answer.body["data"]["content_type"], c.stored_type) << what;
+    } else {
+      EXPECT_EQ(answer.status, 422) << what;
+      EXPECT_EQ(answer.error_code(), "VALIDATION") << what;
+      EXPECT_EQ(answer.body["error"]["fields"], (Json{{"file", "file_type"}})) << what;
+    }
+  }
+}
+
+TEST_F(Files, MissingOrUnknownParts) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::string type = "multipart/form-data; boundary="s + boundary;
+  struct Case {
+    const char* why;
+    std::string body;
+    std::string content_type;
+    Json fields;
+  };
+  const Case cases[] = {
+      {"no purpose", multipart({{"file", png, "a.png", "image/png"}}), type, {{"purpose", "required"}}},
+      {"unknown purpose", multipart({{"purpose", "receipt", "", ""}, {"file", png, "a.png", ""}}), type,
+       {{"purpose", "invalid_value"}}},
+      {"path as purpose", multipart({{"purpose", "../../etc", "", ""}, {"file", png, "a.png", ""}}), type,
+       {{"purpose", "invalid_value"}}},
+      {"no file", multipart({{"purpose", "attachment", "", ""}}), type, {{"file", "required"}}},
+      {"JSON, not a form", R"({"purpose":"attachment"})", "application/json",
+       {{"file", "required"}, {"purpose", "required"}}},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = raw("POST", "/files", c.body, c.content_type, org);
+    EXPECT_EQ(answer.status, 422) << c.why << ": " << answer.body.dump();
+    EXPECT_EQ(answer.body["error"]["fields"], c.fields) << c.why;
+  }
+}
+
+TEST_F(Files, EightMegabytesAtMost) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  std::string largest = png;
+  largest.resize(8 * 1024 * 1024, 'x');
+  EXPECT_EQ(upload(org, "content_image", largest).status, 201);
+
+  const Answer over = upload(org, "content_image", largest + "x");
+  EXPECT_EQ(over.status, 422);
+  EXPECT_EQ(over.body["error"]["fields"], (Json{{"file", "file_too_large"}}));
+
+  // Far past the request limit: refused whole, still with an envelope.
+  std::string huge = png;
+  huge.resize(20 * 1024 * 1024, 'x');
+  const Answer refused = upload(org, "content_image", huge);
+  EXPECT_EQ(refused.status, 413);
+  EXPECT_EQ(refused.error_code(), "PAYLOAD_TOO_LARGE");
+  EXPECT_EQ(call("GET", "/reference/states").status, 200) << "the server still serves";
+}
+
+TEST_F(Files, StoredUnderItsOwnIdNeverTheClientsName) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const Answer answer = upload(org, "attachment", pdf, "../../../escape.pdf");
+  ASSERT_EQ(answer.status, 201);
+  const std::string id = answer.body["data"]["id"];
+  EXPECT_TRUE(std::filesystem::exists(data_dir() / "files" / id));
+  EXPECT_FALSE(std::filesystem::exists(data_dir().parent_path() / "escape.pdf"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir()))
+    EXPECT_EQ(entry.path().filename().string().find("escape"), std::string::npos) << entry.path();
+}
+
+TEST_F(Files, OnlyActiveAccountsUpload) {
+  EXPECT_EQ(upload({}, "attachment", png).status, 401);
+  const Answer unverified = upload(bearer(sign_in("unverified@dunvelo.test")), "attachment", png);
+  EXPECT_EQ(unverified.status, 403);
+  EXPECT_EQ(unverified.error_code(), "ACCOUNT_INACTIVE");
+}
+
+TEST_F(Files, AddressOnlyForTheUploaderAndStaff) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::string id = uploaded(org);
+  struct Case {
+    const char* who;  // "" for signed out
+    int status;
+  };
+  const Case cases[] = {
+      {"org@dunvelo.test", 200},     {"admin@dunvelo.test", 200},  {"employee@dunvelo.test", 200},
+      {"company@dunvelo.test", 404}, {"driver@dunvelo.test", 404}, {"", 401},
+  };
+  for (const Case& c : cases) {
+    const httplib::Headers who = *c.who ? bearer(sign_in(c.who)) : httplib::Headers{};
+    const Answer answer = call("GET", "/files/" + id, std::nullopt, who);
+    EXPECT_EQ(answer.status, c.status) << c.who;
+    if (c.status == 200) {
+      EXPECT_TRUE(answer.body["data"]["url"].get<std::string>().starts_with("/api/v1/files/" + id + "/content?"))
+          << answer.body.dump();
+    }
+  }
+  // Someone else's file and no file at all look the same.
+  const auto company = bearer(sign_in("company@dunvelo.test"));
+  const Answer theirs = call("GET", "/files/" + id, std::nullopt, company);
+  const Answer missing = call("GET", "/files/01J0000000000000000000000Z", std::nullopt, company);
+  EXPECT_EQ(theirs.status, missing.status);
+  EXPECT_EQ(theirs.body, missing.body);
+}
+
+TEST_F(Files, SignedAddressServesTheBytesSafely) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::string id = uploaded(org, pdf);
+  const std::string url = call("GET", "/files/" + id, std::nullopt, org).body["data"]["url"];
+
+  const auto served = fetch(url);  // no token: the signature is the permission
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, pdf);
+  EXPECT_EQ(served->get_header_value("Content-Type"), "application/pdf");
+  EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
+}
+
+TEST_F(Files, SignedAddressRefusedWhenAlteredOrExpired) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::string id = uploaded(org);
+  const std::string other = uploaded(org, jpeg);
+  const std::string url = call("GET", "/files/" + id, std::nullopt, org).body["data"]["url"];
+  const auto expires_at = url.find("expires=") + 8;
+  const std::string expires = url.substr(expires_at, url.find('&') - expires_at);
+  const std::string sig = url.substr(url.find("sig=") + 4);
+
+  const auto signer = files::UrlSigner::from_key_file(data_dir() / "file-url.key");
+  std::string flipped = sig;
+  flipped[0] = flipped[0] == 'A' ? 'B' : 'A';
+  struct Case {
+    const char* why;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"signature changed", "/api/v1/files/" + id + "/content?expires=" + expires + "&sig=" + flipped},
+      {"expiry pushed back", "/api/v1/files/" + id + "/content?expires=" + expires + "9&sig=" + sig},
+      {"another file", "/api/v1/files/" + other + "/content?expires=" + expires + "&sig=" + sig},
+      {"no signature", "/api/v1/files/" + id + "/content?expires=" + expires},
+      {"no query", "/api/v1/files/" + id + "/content"},
+      {"expired", signer.path(id, auth::unix_now() - 1)},
+  };
+  for (const Case& c : cases) {
+    const auto answer = fetch(c.path);
+    ASSERT_TRUE(answer) << c.why;
+    EXPECT_EQ(answer->status, 403) << c.why;
+    EXPECT_NE(answer->body.find("LINK_INVALID"), std::string::npos) << c.why << ": " << answer->body;
+  }
+  EXPECT_EQ(fetch(signer.path(id, auth::unix_now() + 60))->status, 200) << "the server's own key signs";
+}
+
+}  // namespace
+}  // namespace dv::test
