@@ -1,0 +1,34 @@
+// A console build served on the API's own origin (--console).
+#include "harness.hpp"
+
+#include <fstream>
+
+namespace dv::test {
+namespace {
+
+class ConsoleTest : public ApiTest {
+  void configure(http::Config& config) override {
+    console_ = data_dir() / "console";
+    std::filesystem::create_directories(console_ / "assets");
+    std::ofstream(console_ / "index.html") << "<!doctype html><title>Dunvelo</title>";
+    std::ofstream(console_ / "assets" / "app.js") << "console.log(1)";
+    config.console_dir = console_;
+  }
+  std::filesystem::path console_;
+};
+
+TEST_F(ConsoleTest, ServesTheConsoleBesideTheApi) {
+  auto index = raw("GET", "//", "", "");
+  EXPECT_EQ(index.status, 200);
+  EXPECT_TRUE(index.header("Content-Type").starts_with("text/html"));
+  auto script = raw("GET", "//assets/app.js", "", "");
+  EXPECT_EQ(script.status, 200);
+  EXPECT_EQ(call("GET", "/app-version").status, 200);
+  auto missing = raw("GET", "//assets/none.js", "", "");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.error_code(), "NOT_FOUND");
+  EXPECT_EQ(raw("GET", "//../dunvelo.sqlite", "", "").status, 404) << "nothing outside the build";
+}
+
+}  // namespace
+}  // namespace dv::test
