@@ -31,7 +31,7 @@ export interface Host {
 
 /** The bridge when the console runs inside the host, otherwise null. */
 export function findHostBridge(): HostBridge | null {
-  const bridge = typeof window === 'undefined' ? undefined : window.HostBridge
+  const bridge = window.HostBridge
   return bridge?.inHost === true ? bridge : null
 }
 
