@@ -45,7 +45,7 @@ std::string notification_script() {
       Object.freeze(opts);
       this.title = String(title);
       this.body = opts.body ?? '';
-      invoke('notification_show', { options: { ...opts, title: this.title } });
+      invoke('notification_show', { options: { ...opts, title: this.title } }).catch(() => {});
     }
     close() {}
     // The host shows notifications without asking, so the page sees "granted" at once.
@@ -78,7 +78,7 @@ std::string link_script() {
     const url = new URL(link.href, document.baseURI);
     if (!external.includes(url.protocol)) return;
     event.preventDefault();
-    invoke('open_url', { url: url.href });
+    invoke('open_url', { url: url.href }).catch(() => {});
   });
 })();
 )JS";

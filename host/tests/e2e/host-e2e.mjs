@@ -62,12 +62,21 @@ function skip(title, reason) {
 
 const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
+// Visible windows of a process (xdotool's own --pid filter also lets others through).
 function windowsOf(pid) {
+  let ids = [];
   try {
-    return x('search', '--onlyvisible', '--pid', String(pid), '--name', '.*').split('\n').filter(Boolean);
+    ids = x('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean);
   } catch {
     return [];  // xdotool exits 1 when nothing matches
   }
+  return ids.filter((id) => {
+    try {
+      return x('getwindowpid', id) === String(pid);
+    } catch {
+      return false;  // a window without a pid
+    }
+  });
 }
 
 function mainWindowOf(pid) {
@@ -172,10 +181,15 @@ await step('the console boots from the file table under the policy', async () =>
   const url = await host.page.url();
   assert(url.startsWith('dunvelo://localhost/'), `page at ${url}`);
   assert(await host.page.run('return window.HostBridge.inHost === true'), 'HostBridge.inHost not set');
-  const policy = await host.page.runAsync(
+  // The page runs under the host's policy: an inline script is refused.
+  const refused = await host.page.runAsync(
     `const done = arguments[0];
-     fetch('/index.html').then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));`);
-  assert(/script-src 'self' 'sha256-/.test(policy ?? ''), `policy header: ${policy}`);
+     document.addEventListener('securitypolicyviolation', (e) => done(e.violatedDirective), { once: true });
+     const script = document.createElement('script');
+     script.textContent = 'window.__inlineRan = true';
+     document.head.append(script);
+     setTimeout(() => done(window.__inlineRan ? 'ran' : 'no report'), 2000);`);
+  assert(refused.startsWith('script-src'), `inline script: ${refused}`);
 });
 
 await step('the window opens at 1280x800 and refuses to shrink below 900x600', async () => {
@@ -222,7 +236,7 @@ await step('save_file writes the bytes where the native dialog says', async () =
   await host.page.run(
     `window.__saved = undefined;
      window.HostBridge.invoke('save_file', { name: 'export.csv', bytes: [104, 105, 10] })
-       .then((ok) => { window.__saved = { ok }; }, (error) => { window.__saved = { error }; });`);
+       .then((ok) => { window.__saved = { ok }; }, (error) => { window.__saved = { error: String(error) }; });`);
   const dialog = await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
   x('windowfocus', '--sync', dialog);
   x('key', '--window', dialog, 'ctrl+a');

@@ -2,7 +2,7 @@
 // window (--target), enough for the host's end-to-end steps.
 import { spawn } from 'node:child_process';
 
-const ELEMENT = 'element-6066-11e4-a52f-4a6e-ec43fa6e6b7c';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
