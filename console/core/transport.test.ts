@@ -40,6 +40,13 @@ describe('building a request', () => {
     expect(request?.credentials).toBe('include')
   })
 
+  it('sends no cookies when a token store keeps the refresh token', async () => {
+    hooks.tokens = memoryTokens('R1')
+    const sent = fakeServer(() => answer(200, { data: 1 }))
+    await rawRequest('GET', '/x')
+    expect(sent[0]?.credentials).toBe('omit')
+  })
+
   it('lets extra headers replace client headers, and the bearer token replace both', async () => {
     await signIn('A1')
     hooks.headers = { 'X-Client': 'windows', Authorization: 'Basic x' }

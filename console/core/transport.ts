@@ -79,8 +79,9 @@ export async function rawRequest(
       method,
       headers,
       body: payload,
-      // The browser keeps the refresh cookie when no token store is present.
-      credentials: 'include',
+      // Without a token store the browser keeps the refresh token as a cookie;
+      // with one (inside the host) no cookie may ever reach the web view's storage.
+      credentials: hooks.tokens ? 'omit' : 'include',
     })
   } catch {
     hooks.online?.(false)
