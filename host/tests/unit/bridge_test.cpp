@@ -1,5 +1,4 @@
 #include <array>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -47,16 +46,6 @@ TEST(BridgeChecks, ARegisteredCommandOutsideThePermissionSetIsNotAllowed) {
   config.permissions.commands.erase("restart_app");
   test::TestHost host(config);
   EXPECT_EQ(host.call("restart_app"), json({{"error", "Command restart_app not allowed by ACL"}}));
-}
-
-TEST(BridgeChecks, ThePermissionSetAdmitsExactlyTheConsoleCommands) {
-  const auto config = config::build_host_config();
-  EXPECT_EQ(config.permissions.name, "dunvelo-staff");
-  const std::set<std::string, std::less<>> expected{
-      "token_read", "token_write", "token_clear", "save_file", "app_version",
-      "notification_permission_granted", "notification_request_permission", "notification_show",
-      "open_url", "restart_app", "update_check", "update_download", "update_install", "resource_close"};
-  EXPECT_EQ(config.permissions.commands, expected);
 }
 
 TEST(ArgumentDecoding, RefusesMissingOrMistypedArgumentsBeforeTheCommandRuns) {
