@@ -1,0 +1,58 @@
+// Accessibility scan of sign-in, the account page and the console frame, in
+// both languages and both themes: no serious or critical finding.
+import { AxeBuilder } from '@axe-core/playwright'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { Browser, Page } from 'playwright-core'
+import { DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
+import { open, signInAs } from './frame-helpers'
+
+let server: DemoServer
+let browser: Browser
+let page: Page
+
+beforeAll(async () => {
+  server = await DemoServer.start()
+  browser = await launchBrowser()
+  ;({ page } = await freshPage(browser))
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await server?.dispose()
+})
+
+/** The serious and critical findings, as "rule: target" lines. */
+async function findings(): Promise<string[]> {
+  const { violations } = await new AxeBuilder({ page }).analyze()
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')}`))
+}
+
+const cases = (['ar', 'en'] as const).flatMap((lang) => (['light', 'dark'] as const).map((theme) => [lang, theme] as const))
+
+describe('accessibility', () => {
+  it.each(cases)('sign-in in %s, %s', async (lang, theme) => {
+    await page.emulateMedia({ colorScheme: theme })
+    await page.goto('about:blank')
+    await page.goto(consoleUrl(`/${lang}/login`))
+    await page.locator('form').waitFor()
+    expect(await findings()).toEqual([])
+  })
+
+  it('signs in for the next scans', async () => {
+    await signInAs(page, demo.admin)
+    await page.waitForURL(/#\/en\/admin$/)
+  })
+
+  it.each(cases)('console frame and account page in %s, %s', async (lang, theme) => {
+    await page.emulateMedia({ colorScheme: theme })
+    await open(page, `/${lang}/admin`)
+    await page.locator('.bell').waitFor()
+    expect(await findings()).toEqual([])
+
+    await open(page, `/${lang}/account`)
+    await page.locator('.account').waitFor()
+    expect(await findings()).toEqual([])
+  })
+})
