@@ -17,11 +17,7 @@ http::Reply login(http::Context& ctx) {
   const auto email = body["email"].get<std::string>();
   const auto address = ctx.client_address();
 
-  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) {
-    http::Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"minutes", std::to_string((wait + 59) / 60)}});
-    error.headers.emplace_back("Retry-After", std::to_string(wait));
-    throw error;
-  }
+  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) throw http::too_many_attempts(wait);
   const auto user = auth::find_user_by_email(ctx.db, email);
   if (!auth::password_is(ctx.db, user ? std::optional(user->id) : std::nullopt, body["password"].get<std::string>())) {
     auth::record_sign_in_failure(ctx.db, email, address);
@@ -60,7 +56,8 @@ http::Reply logout(http::Context& ctx) {
 // The same answer whether or not an account has the address.
 http::Reply password_forgot(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::password_forgot());
-  if (auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>()))
+  auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>());
+  if (user && auth::link_wait(ctx.db, user->id, auth::LinkPurpose::reset) == 0)
     auth::send_reset_mail(ctx.db, *user, ctx.config.public_origin);
   return http::no_content();
 }

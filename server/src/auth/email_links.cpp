@@ -1,5 +1,7 @@
 #include "auth/email_links.hpp"
 
+#include <algorithm>
+
 #include "auth/mail.hpp"
 #include "auth/secrets.hpp"
 
@@ -10,12 +12,22 @@ const char* purpose_name(LinkPurpose purpose) { return purpose == LinkPurpose::v
 
 std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose, std::int64_t seconds) {
   auto token = random_token();
-  db.run("INSERT INTO email_links (hash, user_id, purpose, email, expires_at) VALUES (?, ?, ?, ?, ?)",
-         token_hash(token), user.id, purpose_name(purpose), user.email, unix_now() + seconds);
+  const auto now = unix_now();
+  db.run("INSERT INTO email_links (hash, user_id, purpose, email, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?)",
+         token_hash(token), user.id, purpose_name(purpose), user.email, now, now + seconds);
   return token;
 }
 
 }  // namespace
+
+std::int64_t link_wait(db::Connection& db, const std::string& user_id, LinkPurpose purpose) {
+  const auto now = unix_now();
+  auto row = db.query("SELECT count(*), min(created_at) FROM email_links WHERE user_id = ? AND purpose = ? AND created_at > ?",
+                      user_id, purpose_name(purpose), now - 3600);
+  row.step();
+  if (row.integer(0) < links_per_hour) return 0;
+  return std::max<std::int64_t>(1, row.integer(1) + 3600 - now);
+}
 
 std::string console_link(std::string_view origin, std::string_view lang, std::string_view route,
                          std::string_view token) {

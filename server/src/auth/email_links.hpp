@@ -18,9 +18,15 @@ enum class LinkPurpose { verify, reset };
 
 inline constexpr std::int64_t verify_link_seconds = 48 * 3600;
 inline constexpr std::int64_t reset_link_seconds = 3600;
+// Links of one purpose mailed to one account per hour, so the form cannot
+// be used to flood someone's inbox.
+inline constexpr int links_per_hour = 5;
 
 std::string console_link(std::string_view origin, std::string_view lang, std::string_view route,
                          std::string_view token);
+
+// Seconds until another link of this purpose may be mailed to the user; 0 now.
+std::int64_t link_wait(db::Connection& db, const std::string& user_id, LinkPurpose purpose);
 
 // Makes a link for the user's current address and mails it in the user's language.
 void send_verification_mail(db::Connection& db, const User& user, std::string_view origin);

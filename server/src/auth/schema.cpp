@@ -63,7 +63,8 @@ CREATE TABLE outbox (
   body TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))
 );
-)sql"}};
+)sql"},
+          {"auth.2", "ALTER TABLE email_links ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0"}};
 }
 
 }  // namespace dv::auth

@@ -25,4 +25,11 @@ struct Error : std::runtime_error {
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Retry-After
 };
 
+// 429 with the wait in whole minutes in the message and in Retry-After.
+inline Error too_many_attempts(long long wait_seconds) {
+  Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"minutes", std::to_string((wait_seconds + 59) / 60)}});
+  error.headers.emplace_back("Retry-After", std::to_string(wait_seconds));
+  return error;
+}
+
 }  // namespace dv::http

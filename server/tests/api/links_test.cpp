@@ -84,6 +84,20 @@ TEST_F(LinksTest, ALinkForAnEarlierAddressNoLongerConfirms) {
   EXPECT_EQ(verify(link_token(last_mail_body("hiba@dunvelo.test"))).status, 204);
 }
 
+TEST_F(LinksTest, AnInboxCannotBeFloodedWithLinks) {
+  for (int i = 0; i < 5; ++i) reset_token("admin@dunvelo.test");
+  EXPECT_EQ(call("POST", "/auth/password/forgot", Json{{"email", "admin@dunvelo.test"}}).status, 204);
+  auto count = db()->query("SELECT count(*) FROM outbox WHERE to_email = 'admin@dunvelo.test'");
+  count.step();
+  EXPECT_EQ(count.integer(0), 5);
+
+  auto session = sign_in("unverified@dunvelo.test");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(call("POST", "/me/email/resend", {}, bearer(session)).status, 204);
+  auto refused = call("POST", "/me/email/resend", {}, bearer(session));
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.error_code(), "TOO_MANY_ATTEMPTS");
+}
+
 TEST_F(LinksTest, LinksAreStoredOnlyAsHashes) {
   const auto token = reset_token("admin@dunvelo.test");
   EXPECT_FALSE(db()->query("SELECT 1 FROM email_links WHERE hash = ?", token).step());
