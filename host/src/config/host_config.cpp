@@ -38,9 +38,6 @@ HostConfig build_host_config() {
   config.console_scheme = "dunvelo";
   config.console_origin = "dunvelo://localhost";
   config.content_security_policy = content_security_policy(config.server_origin);
-  config.window.browser_arguments =
-      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
-      " --autoplay-policy=no-user-gesture-required";
   config.permissions = {
       "dunvelo-staff",
       config.window.label,

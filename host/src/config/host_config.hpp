@@ -7,16 +7,13 @@
 
 namespace dv::config {
 
+// The one window; everything not listed keeps the system's default
+// (resizable, decorated, visible and focused, placed by the system).
 struct WindowSettings {
   std::string label = "main";
   std::string title = "Dunvelo";
   int width = 1280, height = 800;          // initial inner size, logical px
   int min_width = 900, min_height = 600;   // no maximum
-  bool resizable = true, maximizable = true, minimizable = true, closable = true;
-  bool decorations = true, visible = true, focused = true, centered = false;
-  bool zoom_hotkeys = false, browser_accelerator_keys = true;
-  bool page_receives_file_drops = false;
-  std::string browser_arguments;
 };
 
 enum class InstallMode { passive, basic_ui, quiet };
