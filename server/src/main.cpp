@@ -1,6 +1,7 @@
 // dunvelo-server: the reference platform server.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <csignal>
 #include <iostream>
 
@@ -43,6 +44,18 @@ int main(int argc, char** argv) {
   app.add_flag("--outbox", outbox, "print the outbox (every e-mail sent) and exit");
   CLI11_PARSE(app, argc, argv);
 
+  // HOST:PORT, the host of an IPv6 address in brackets.
+  const auto colon = listen.rfind(':');
+  std::string host = colon == std::string::npos ? std::string() : listen.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  int port = -1;
+  const auto port_text = colon == std::string::npos ? std::string() : listen.substr(colon + 1);
+  const auto parsed = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+  if (host.empty() || port < 0 || port > 65535 || parsed.ptr != port_text.data() + port_text.size()) {
+    std::cerr << "dunvelo-server: --listen takes HOST:PORT, e.g. 127.0.0.1:8787\n";
+    return 2;
+  }
+
   try {
     dv::auth::init_crypto();
     auto database = dv::db::open(data_dir);
@@ -57,10 +70,6 @@ int main(int argc, char** argv) {
       for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
     }
 
-    auto colon = listen.rfind(':');
-    if (colon == std::string::npos) throw std::invalid_argument("--listen takes HOST:PORT");
-    const std::string host = listen.substr(0, colon);
-    const int port = std::stoi(listen.substr(colon + 1));
 
     dv::http::Config config;
     config.data_dir = data_dir;

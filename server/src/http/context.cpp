@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "http/error.hpp"
+#include "rules/rules.hpp"
 
 namespace dv::http {
 namespace {
@@ -21,6 +22,12 @@ Json Context::json() const {
   auto value = Json::parse(request.body, nullptr, false);
   if (value.is_discarded()) throw Error(400, "BAD_JSON");
   return value;
+}
+
+Json Context::valid(const rules::Body& body) const {
+  auto checked = rules::check(body, json());
+  if (!checked.ok()) throw Error(422, "VALIDATION", checked.errors);
+  return checked.value;
 }
 
 const auth::User& Context::user() const {
