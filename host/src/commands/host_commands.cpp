@@ -115,7 +115,8 @@ void register_self_update(bridge::Registry& registry, Services& s) {
 }
 
 void register_own_commands(bridge::Registry& registry, Services& s) {
-  auto tokens = std::make_shared<TokenStore>(s.credentials, s.config.app_id, s.config.version);
+  auto tokens = std::make_shared<TokenStore>(s.credentials, s.config.app_id,
+                                             s.config.product_name + " token store " + s.config.version);
   registry.add("token_read", {Runs::on_main_thread, [tokens](const Args&) -> Task {
                  return [tokens] {
                    const auto token = tokens->read();

@@ -40,8 +40,8 @@ std::string store_error_text(std::uint32_t code) {
   }
 }
 
-TokenStore::TokenStore(platform::CredentialStore& store, std::string app_id, std::string version)
-    : store_(store), app_id_(std::move(app_id)), comment_("dunvelo-staff token store " + version) {}
+TokenStore::TokenStore(platform::CredentialStore& store, std::string app_id, std::string comment)
+    : store_(store), app_id_(std::move(app_id)), comment_(std::move(comment)) {}
 
 std::string TokenStore::target_name() const { return std::string(kUserName) + "." + app_id_; }
 

@@ -12,7 +12,8 @@ class TokenStore {
  public:
   static constexpr std::size_t kSecretLimitBytes = 2560;
 
-  TokenStore(platform::CredentialStore& store, std::string app_id, std::string version);
+  // `comment` names the storing component and its version.
+  TokenStore(platform::CredentialStore& store, std::string app_id, std::string comment);
 
   // The stored token; nullopt on any failure.
   std::optional<std::string> read();

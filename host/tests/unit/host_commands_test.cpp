@@ -31,7 +31,7 @@ TEST(TokenCommands, StoreTheTokenAsUtf16LeUnderTheFixedNames) {
   EXPECT_EQ(target, "refresh-token.sd.dunvelo.staff");
   EXPECT_EQ(entry.user_name, "refresh-token");
   EXPECT_EQ(entry.secret, (std::vector<std::uint8_t>{'a', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}));
-  EXPECT_EQ(entry.comment, "dunvelo-staff token store 1.0.0");
+  EXPECT_EQ(entry.comment, "Dunvelo Staff token store 1.0.0");
   EXPECT_EQ(host.call("token_read"), json({{"ok", "a\xC3\xA9\xF0\x9F\x98\x80"}}));
 }
 
