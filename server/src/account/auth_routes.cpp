@@ -69,6 +69,7 @@ http::Reply password_reset(http::Context& ctx) {
   if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
   auth::set_password(ctx.db, *user_id, body["password"].get<std::string>());
   auth::revoke_all_sessions(ctx.db, *user_id);
+  auth::clear_sign_in_failures(ctx.db, auth::find_user(ctx.db, *user_id)->email);
   transaction.commit();
   return http::no_content();
 }

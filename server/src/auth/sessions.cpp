@@ -19,6 +19,9 @@ Tokens issue(db::Connection& db, const std::string& session_id) {
 }  // namespace
 
 Tokens start_session(db::Connection& db, const std::string& user_id) {
+  // Dead tokens are of no use to anyone; sign-ins are rare enough to sweep them here.
+  db.run("DELETE FROM access_tokens WHERE expires_at <= ?", unix_now());
+  db.run("DELETE FROM refresh_tokens WHERE expires_at <= ?", unix_now());
   auto session_id = db::new_id();
   db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)", session_id, user_id, unix_now());
   return issue(db, session_id);

@@ -63,6 +63,15 @@ void check_access(const Access& access, const std::optional<auth::Principal>& pr
     throw Error(403, "FORBIDDEN");
 }
 
+// The token of "Bearer <token>"; the scheme's case does not matter.
+std::string bearer_token(const std::string& authorization) {
+  constexpr std::string_view scheme = "bearer ";
+  if (authorization.size() <= scheme.size()) return {};
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if ((authorization[i] | 0x20) != scheme[i]) return {};
+  return authorization.substr(scheme.size());
+}
+
 std::string join(std::vector<std::string> methods) {
   std::sort(methods.begin(), methods.end());
   methods.erase(std::unique(methods.begin(), methods.end()), methods.end());
@@ -108,6 +117,10 @@ Server::Server(Config config, db::Database& database) : config_(std::move(config
     log::error(request.method + " " + request.path + ": " + what);
     write_error(response, lang_from_header(request.get_header_value("Accept-Language")), Error(500, "SERVER"));
   });
+  // One line per request; the path only, since query strings may carry signatures.
+  http_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    log::info(request.method + " " + request.path + " " + std::to_string(response.status));
+  });
   http_.set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     add_cors_headers(request, response);
   });
@@ -144,8 +157,8 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
     auto db = database_.connect();
     if (!match.route->any_app_version) check_app_version(request, *db);
     std::optional<auth::Principal> principal;
-    const auto authorization = request.get_header_value("Authorization");
-    if (authorization.starts_with("Bearer ")) principal = auth::authenticate(*db, authorization.substr(7));
+    if (auto token = bearer_token(request.get_header_value("Authorization")); !token.empty())
+      principal = auth::authenticate(*db, token);
     check_access(match.route->access, principal);
 
     Context context(request, *db, config_, lang, std::move(match.params), std::move(principal));

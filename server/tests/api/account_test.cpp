@@ -19,6 +19,8 @@ TEST_F(AccountTest, EverySignedInAccountReadsItselfWhateverItsState) {
     EXPECT_EQ(answer.status, 200) << email;
     EXPECT_EQ(answer.body["data"]["email"], email);
   }
+  auto token = sign_in("admin@dunvelo.test")["access_token"].get<std::string>();
+  EXPECT_EQ(call("GET", "/me", {}, {{"Authorization", "bearer " + token}}).status, 200) << "scheme in any case";
 }
 
 TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {

@@ -51,6 +51,13 @@ TEST_F(LinksTest, AResetLinkSetsThePasswordOnceAndEndsEverySession) {
   sign_in("employee@dunvelo.test", "Brand-new-pass-1");
 }
 
+TEST_F(LinksTest, AResetLiftsTheSignInThrottleOfTheAccount) {
+  for (int i = 0; i < 5; ++i)
+    call("POST", "/auth/login", Json{{"email", "employee@dunvelo.test"}, {"password", "forgotten"}});
+  EXPECT_EQ(reset(reset_token("employee@dunvelo.test")).status, 204);
+  sign_in("employee@dunvelo.test", "Brand-new-pass-1");
+}
+
 TEST_F(LinksTest, ExpiredForeignOrMadeUpLinksAreRefused) {
   const auto expired = reset_token("employee@dunvelo.test");
   db()->run("UPDATE email_links SET expires_at = 0");
