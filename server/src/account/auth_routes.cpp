@@ -17,7 +17,7 @@ http::Reply login(http::Context& ctx) {
   const auto email = body["email"].get<std::string>();
   const auto address = ctx.client_address();
 
-  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) throw http::too_many_attempts(wait);
+  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) throw http::too_many_attempts(wait, ctx.lang);
   const auto user = auth::find_user_by_email(ctx.db, email);
   if (!auth::password_is(ctx.db, user ? std::optional(user->id) : std::nullopt, body["password"].get<std::string>())) {
     auth::record_sign_in_failure(ctx.db, email, address);

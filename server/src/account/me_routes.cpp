@@ -87,7 +87,7 @@ http::Reply change_password(http::Context& ctx) {
 http::Reply resend_verification(http::Context& ctx) {
   if (ctx.user().email_verified) throw http::Error(409, "ALREADY_VERIFIED");
   if (const auto wait = auth::link_wait(ctx.db, ctx.user().id, auth::LinkPurpose::verify); wait > 0)
-    throw http::too_many_attempts(wait);
+    throw http::too_many_attempts(wait, ctx.lang);
   auth::send_verification_mail(ctx.db, ctx.user(), ctx.config.public_origin);
   return http::no_content();
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "http/messages.hpp"
+
 namespace dv::http {
 
 struct Error : std::runtime_error {
@@ -25,9 +27,9 @@ struct Error : std::runtime_error {
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Retry-After
 };
 
-// 429 with the wait in whole minutes in the message and in Retry-After.
-inline Error too_many_attempts(long long wait_seconds) {
-  Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"minutes", std::to_string((wait_seconds + 59) / 60)}});
+// 429 with the wait in whole minutes in the message, in seconds in Retry-After.
+inline Error too_many_attempts(long long wait_seconds, Lang lang) {
+  Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});
   error.headers.emplace_back("Retry-After", std::to_string(wait_seconds));
   return error;
 }

@@ -32,8 +32,8 @@ const std::unordered_map<std::string_view, Text>& texts() {
                          "Enter the 6-digit code from your authenticator app."}},
       {"BAD_CODE", {"الرمز غير صحيح. أدخل الرمز الظاهر الآن في تطبيق المصادقة.",
                     "The code is not correct. Enter the code your authenticator app shows now."}},
-      {"TOO_MANY_ATTEMPTS", {"محاولات فاشلة كثيرة. حاول مرة أخرى بعد {minutes} دقيقة.",
-                             "Too many failed attempts. Try again in {minutes} minutes."}},
+      {"TOO_MANY_ATTEMPTS", {"محاولات كثيرة جدًا. حاول مرة أخرى بعد {wait}.",
+                             "Too many attempts. Try again in {wait}."}},
       {"SESSION_EXPIRED", {"انتهت الجلسة. سجّل الدخول مرة أخرى.", "Your session has ended. Sign in again."}},
       {"LINK_INVALID", {"هذا الرابط غير صالح أو انتهت صلاحيته أو استُخدم من قبل. اطلب رابطًا جديدًا.",
                         "This link is invalid, has expired or was already used. Ask for a new one."}},
@@ -60,6 +60,15 @@ std::string message(std::string_view code, Lang lang, const std::map<std::string
       text.replace(at, placeholder.size(), value);
   }
   return text;
+}
+
+std::string minutes_text(long long minutes, Lang lang) {
+  if (lang == Lang::en) return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  if (minutes == 1) return "دقيقة واحدة";
+  if (minutes == 2) return "دقيقتين";
+  const auto last_two = minutes % 100;
+  if (last_two >= 3 && last_two <= 10) return std::to_string(minutes) + " دقائق";
+  return std::to_string(minutes) + " دقيقة";
 }
 
 }  // namespace dv::http

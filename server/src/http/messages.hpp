@@ -12,4 +12,7 @@ namespace dv::http {
 // code gives the generic server text.
 std::string message(std::string_view code, Lang lang, const std::map<std::string, std::string>& params = {});
 
+// "15 minutes" / "15 دقيقة", with the number's proper form in each language.
+std::string minutes_text(long long minutes, Lang lang);
+
 }  // namespace dv::http

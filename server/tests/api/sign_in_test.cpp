@@ -102,10 +102,10 @@ TEST_F(SignInTest, RepeatedFailuresForOneAccountAreThrottledWithAClearError) {
   auto throttled = login(wrong, {{"Accept-Language", "en"}});
   EXPECT_EQ(throttled.status, 429);
   EXPECT_EQ(throttled.error_code(), "TOO_MANY_ATTEMPTS");
-  EXPECT_EQ(throttled.body["error"]["message"], "Too many failed attempts. Try again in 15 minutes.");
+  EXPECT_EQ(throttled.body["error"]["message"], "Too many attempts. Try again in 15 minutes.");
   EXPECT_FALSE(throttled.header("Retry-After").empty());
   auto arabic = login(wrong);
-  EXPECT_EQ(arabic.body["error"]["message"], "محاولات فاشلة كثيرة. حاول مرة أخرى بعد 15 دقيقة.");
+  EXPECT_EQ(arabic.body["error"]["message"], "محاولات كثيرة جدًا. حاول مرة أخرى بعد 15 دقيقة.");
 
   // Even the right password waits, or guessing would go on unhindered.
   EXPECT_EQ(login({{"email", "employee@dunvelo.test"}, {"password", demo_password}}).status, 429);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "http/lang.hpp"
+#include "http/messages.hpp"
 #include "http/router.hpp"
 #include "platform/versions.hpp"
 
@@ -36,6 +37,25 @@ TEST(Lang, ArabicUnlessEnglishIsAskedForFirst) {
       {"de", http::Lang::ar},        {"english", http::Lang::ar},
   };
   for (const auto& c : cases) EXPECT_EQ(http::lang_from_header(c.header), c.lang) << c.header;
+}
+
+TEST(Messages, CountMinutesInEachLanguagesOwnForms) {
+  struct Case {
+    long long minutes;
+    const char* ar;
+    const char* en;
+  };
+  const Case cases[] = {
+      {1, "دقيقة واحدة", "1 minute"}, {2, "دقيقتين", "2 minutes"},   {3, "3 دقائق", "3 minutes"},
+      {10, "10 دقائق", "10 minutes"}, {11, "11 دقيقة", "11 minutes"}, {60, "60 دقيقة", "60 minutes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(http::minutes_text(c.minutes, http::Lang::ar), c.ar);
+    EXPECT_EQ(http::minutes_text(c.minutes, http::Lang::en), c.en);
+  }
+  EXPECT_EQ(http::message("TOO_MANY_ATTEMPTS", http::Lang::ar, {{"wait", "دقيقتين"}}),
+            "محاولات كثيرة جدًا. حاول مرة أخرى بعد دقيقتين.");
+  EXPECT_EQ(http::message("NO_SUCH_CODE", http::Lang::en), "Something went wrong on our side. Try again.");
 }
 
 TEST(Router, MatchesLiteralSegmentsBeforeParameters) {
