@@ -1,0 +1,77 @@
+// The database layer: schema steps applied once, parameters never read as
+// SQL, and transactions that undo what was not committed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/database.hpp"
+#include "db/migrations.hpp"
+
+namespace dv {
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dunvelo-db-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(DatabaseTest, SchemaStepsRunOnceAcrossStarts) {
+  db::open(dir_);
+  auto database = db::open(dir_);  // a second start finds every step applied
+  auto db = database->connect();
+  auto row = db->query("SELECT count(*) FROM schema_migrations");
+  row.step();
+  EXPECT_EQ(row.integer(0), static_cast<std::int64_t>(db::all_migrations().size()));
+
+  const std::vector<db::Migration> extra = {{"test.1", "CREATE TABLE t (x INTEGER)"}};
+  db::migrate(*db, extra);
+  db::migrate(*db, extra);
+  EXPECT_TRUE(db->query("SELECT 1 FROM schema_migrations WHERE name = 'test.1'").step());
+}
+
+TEST_F(DatabaseTest, ConnectionsEnforceForeignKeysAndUseWal) {
+  auto database = db::open(dir_);
+  auto db = database->connect();
+  auto mode = db->query("PRAGMA journal_mode");
+  mode.step();
+  EXPECT_EQ(mode.text(0), "wal");
+  EXPECT_THROW(db->run("INSERT INTO sessions (id, user_id, created_at) VALUES ('s', 'no-such-user', 0)"),
+               std::runtime_error);
+}
+
+TEST_F(DatabaseTest, BoundTextStaysText) {
+  auto database = db::open(dir_);
+  auto db = database->connect();
+  const std::string hostile = "x'); DROP TABLE settings; --";
+  db->run("INSERT INTO settings (key, value) VALUES (?, ?)", hostile, "1");
+  auto row = db->query("SELECT key FROM settings WHERE key = ?", hostile);
+  ASSERT_TRUE(row.step());
+  EXPECT_EQ(row.text(0), hostile);
+}
+
+TEST_F(DatabaseTest, ATransactionLeftWithoutCommitIsUndone) {
+  auto database = db::open(dir_);
+  auto db = database->connect();
+  try {
+    db::Transaction transaction(*db);
+    db->run("INSERT INTO settings (key, value) VALUES ('kept', '1')");
+    throw std::runtime_error("handler failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(db->query("SELECT 1 FROM settings WHERE key = 'kept'").step());
+  {
+    db::Transaction transaction(*db);
+    db->run("INSERT INTO settings (key, value) VALUES ('kept', '1')");
+    transaction.commit();
+  }
+  EXPECT_TRUE(db->query("SELECT 1 FROM settings WHERE key = 'kept'").step());
+}
+
+}  // namespace
+}  // namespace dv
