@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "rules/bodies.hpp"
+
 namespace dv::platform {
 
 std::vector<db::Migration> migrations() {
@@ -28,10 +30,15 @@ void set_setting_from_text(db::Connection& db, std::string_view assignment) {
   auto equals = assignment.find('=');
   if (equals == std::string_view::npos || equals == 0)
     throw std::invalid_argument("a setting is KEY=VALUE: " + std::string(assignment));
-  auto text = std::string(assignment.substr(equals + 1));
+  const auto key = std::string(assignment.substr(0, equals));
+  const auto text = std::string(assignment.substr(equals + 1));
   auto value = nlohmann::json::parse(text, nullptr, false);
   if (value.is_discarded() || value.is_object() || value.is_array()) value = text;
-  set_setting(db, assignment.substr(0, equals), value);
+  // The same rules as staff edits, so a start cannot set what staff could not.
+  auto checked = rules::check(rules::bodies::settings(), {{key, value}});
+  if (!checked.ok())
+    throw std::invalid_argument("--setting " + key + ": " + checked.errors.begin()->second);
+  set_setting(db, key, checked.value.at(key));
 }
 
 }  // namespace dv::platform

@@ -18,7 +18,7 @@ std::optional<nlohmann::json> setting(db::Connection& db, std::string_view key);
 void set_setting(db::Connection& db, std::string_view key, const nlohmann::json& value);
 
 // "KEY=VALUE" from the command line: VALUE is read as JSON when it is
-// JSON (5, true) and as text otherwise (9.0.0).
+// JSON (5, true) and as text otherwise (9.0.0); checked like a staff edit.
 void set_setting_from_text(db::Connection& db, std::string_view assignment);
 
 }  // namespace dv::platform
