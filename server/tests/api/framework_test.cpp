@@ -122,7 +122,10 @@ TEST_F(FrameworkTest, CorsAdmitsTheConsoleOriginsOnly) {
 }
 
 class SmallLimitsTest : public ApiTest {
-  void configure(http::Config& config) override { config.max_request_bytes = 64 * 1024; }
+  void configure(http::Config& config) override {
+    config.max_request_bytes = 64 * 1024;
+    config.max_json_bytes = 1024;
+  }
 };
 
 TEST_F(SmallLimitsTest, AnOversizedBodyGets413AsAnEnvelope) {
@@ -131,6 +134,10 @@ TEST_F(SmallLimitsTest, AnOversizedBodyGets413AsAnEnvelope) {
   EXPECT_EQ(answer.status, 413);
   EXPECT_EQ(answer.error_code(), "PAYLOAD_TOO_LARGE");
   EXPECT_EQ(answer.body["error"]["message"], "The request is larger than allowed.");
+
+  // Under the transport's cap but over what a JSON body may be.
+  const Json long_body = {{"email", "admin@dunvelo.test"}, {"password", std::string(2048, 'p')}};
+  EXPECT_EQ(call("POST", "/auth/login", long_body).error_code(), "PAYLOAD_TOO_LARGE");
 }
 
 }  // namespace
