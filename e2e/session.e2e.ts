@@ -21,7 +21,8 @@ afterAll(async () => {
 })
 
 const html = () => page.locator('html')
-const banner = () => page.getByRole('status')
+/** The status banner's stale-data line, when it shows one. */
+const staleLine = () => page.getByRole('status').getByText(/^No connection\. Showing data from /)
 
 /** Goes to a screen address inside the running console, as a link would. */
 async function open(screen: string): Promise<void> {
@@ -74,6 +75,9 @@ describe('without the server', () => {
   const aboutBody = () => page.locator('.site-page__body')
 
   it('shows a screen seen before from the cache, with the time it was fetched', async () => {
+    // The console's files come from the same server here: load the legal screen while it runs.
+    await open('/en/privacy')
+    await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('Privacy policy')
     await open('/en/about')
     await expect.poll(() => aboutBody().innerText()).toMatch(/^Dunvelo is a Sudanese logistics platform/)
     const fresh = await aboutBody().innerText()
@@ -82,32 +86,34 @@ describe('without the server', () => {
       () => (JSON.parse(localStorage.getItem('dv_cache:en/public/content/about') ?? '{}') as { at?: number }).at,
     )
     expect(fetchedAt).toBeTypeOf('number')
-    await expect(banner().count()).resolves.toBe(0)
+    await expect(staleLine().count()).resolves.toBe(0)
 
     await server.stop()
-    // Another screen first, so the cached one is opened anew; and a later second than the fetch.
-    await open('/en/privacy')
+    // A page never fetched has nothing to stand in for it.
+    await open('/en/terms')
     await expect.poll(() => page.getByText('This page is being prepared.').count()).toBe(1)
-    await page.waitForTimeout(1_100)
+    await expect(staleLine().count()).resolves.toBe(0)
+    await page.waitForTimeout(1_100) // so the time shown differs from the time of showing
+
     await open('/en/about')
 
-    await expect.poll(() => banner().count()).toBe(1)
+    await expect.poll(() => staleLine().count()).toBe(1)
     expect(await aboutBody().innerText()).toBe(fresh)
     const at = new Date(fetchedAt!)
     const minutesAndSeconds = [at.getUTCMinutes(), at.getUTCSeconds()].map((n) => String(n).padStart(2, '0')).join(':')
-    const text = await banner().innerText()
+    const text = await staleLine().innerText()
     expect(text).toMatch(/^No connection\. Showing data from .*\d:\d\d:\d\d/)
     expect(text).toContain(minutesAndSeconds)
   })
 
   it('drops the stale line on the next address and once the server answers again', async () => {
     await open('/en/terms')
-    await expect.poll(() => banner().count()).toBe(0)
+    await expect.poll(() => staleLine().count()).toBe(0)
 
     await server.resume()
     await open('/en/about')
     await expect.poll(() => aboutBody().count()).toBe(1)
-    await expect.poll(() => banner().count()).toBe(0)
+    await expect.poll(() => staleLine().count()).toBe(0)
   })
 
   it('raised no script error or policy violation', () => {

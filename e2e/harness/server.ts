@@ -8,7 +8,12 @@ import { join } from 'node:path'
 import { consoleDir, serverBinary } from './paths'
 
 export const HOST = '127.0.0.1'
-export const PORT = 8787
+/**
+ * The console calls the server origin fixed at its build, 127.0.0.1:8787. On a
+ * machine where that port is busy, DV_E2E_PORT with a console built for that
+ * origin (DV_SERVER_ORIGIN at build, DV_CONSOLE_DIR here) runs the suite elsewhere.
+ */
+export const PORT = Number(process.env.DV_E2E_PORT || 8787)
 export const ORIGIN = `http://${HOST}:${PORT}`
 export const API = `${ORIGIN}/api/v1`
 
