@@ -82,6 +82,9 @@ JSCContext* reply_context() {
 
 // Keeps the page's pending promise alive until the core answers, from any thread.
 struct PendingReply {
+  explicit PendingReply(WebKitScriptMessageReply* page_reply) : reply(webkit_script_message_reply_ref(page_reply)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
   WebKitScriptMessageReply* reply;
   ~PendingReply() {
     auto* reply_ = reply;
@@ -96,7 +99,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   std::string text = raw == nullptr ? "" : raw;
   g_free(raw);
 
-  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
+  auto pending = std::make_shared<PendingReply>(reply);
   BridgeReply answer = [pending](std::string answer_text) {
     linux_gtk::post_to_main([pending, answer_text = std::move(answer_text)] {
       JSCValue* value = jsc_value_new_string(reply_context(), answer_text.c_str());
