@@ -11,12 +11,6 @@ namespace {
 
 using http::Json;
 
-std::int64_t count(db::Connection& db, const char* sql, const std::string& user_id) {
-  auto row = db.query(sql, user_id);
-  row.step();
-  return row.integer(0);
-}
-
 // One line for the list and for desktop pop-ups: the title, then the body.
 std::string text_of(std::string title, const std::string& body) {
   if (!body.empty()) title += ": " + body;
@@ -41,10 +35,10 @@ http::Reply list(http::Context& ctx) {
                     {"read", rows.integer(6) != 0},
                     {"at", rows.text(7)}});
   }
-  const auto total = count(ctx.db, "SELECT COUNT(*) FROM notifications WHERE user_id = ?", user_id);
-  const auto unread =
-      count(ctx.db, "SELECT COUNT(*) FROM notifications WHERE user_id = ? AND read_at IS NULL", user_id);
-  return http::paged(std::move(data), total, paging, Json{{"unread", unread}});
+  auto counts = ctx.db.query("SELECT total, unread FROM notification_counts WHERE user_id = ?", user_id);
+  const bool any = counts.step();
+  return http::paged(std::move(data), any ? counts.integer(0) : 0, paging,
+                     Json{{"unread", any ? counts.integer(1) : 0}});
 }
 
 // Another user's notification is answered like a missing one.
