@@ -7,7 +7,7 @@ namespace dv::auth {
 namespace {
 
 Tokens issue(db::Connection& db, const std::string& session_id) {
-  Tokens tokens{random_token(), random_token(), session_id};
+  Tokens tokens{random_token(), random_token()};
   const auto now = unix_now();
   db.run("INSERT INTO access_tokens (hash, session_id, expires_at) VALUES (?, ?, ?)",
          token_hash(tokens.access_token), session_id, now + access_token_seconds);

@@ -23,7 +23,6 @@ struct Principal {
 struct Tokens {
   std::string access_token;
   std::string refresh_token;
-  std::string session_id;
 };
 
 Tokens start_session(db::Connection& db, const std::string& user_id);

@@ -7,6 +7,5 @@ namespace dv::http {
 enum class Lang { ar, en };
 
 Lang lang_from_header(std::string_view accept_language);
-inline std::string_view code(Lang lang) { return lang == Lang::en ? "en" : "ar"; }
 
 }  // namespace dv::http
