@@ -89,7 +89,7 @@ export class DemoServer {
   /** Every e-mail the server has sent (verification and reset links), as it prints them. */
   outbox(): Promise<string> {
     return new Promise((resolve, reject) => {
-      execFile(serverBinary, ['--data', this.dataDir, '--outbox'], (error, stdout) =>
+      execFile(serverBinary, ['--data', this.dataDir, '--outbox'], { timeout: 10_000 }, (error, stdout) =>
         error ? reject(error) : resolve(stdout),
       )
     })
