@@ -11,7 +11,7 @@ const WORK = env.DV_E2E_WORK;
 const APP = env.DV_E2E_APP;
 const APP_ID = 'sd.dunvelo.staff';
 const TOKEN_ATTRIBUTES = ['service', APP_ID, 'target', `refresh-token.${APP_ID}`];
-const IDLE_MINUTES = 1;
+const IDLE_MINUTES = 5;  // the smallest limit the platform accepts
 const ROOT = new URL('../../../', import.meta.url).pathname;
 // The console's desktop integration (token hooks, idle check) is what the
 // session steps exercise; without it they are reported as skipped.
@@ -60,7 +60,7 @@ function skip(title, reason) {
 
 // --- the desktop around the window -------------------------------------------
 
-const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
 
 // Visible windows of a process (xdotool's own --pid filter also lets others through).
 function windowsOf(pid) {
@@ -116,6 +116,17 @@ function profileFilesHolding(text) {
   });
 }
 
+// The console's persistent store on disk (WebKit keeps it in SQLite, values as
+// UTF-16 text); written only while the program is closed.
+function setStoredItem(key, value) {
+  const stores = profileDirs().flatMap(filesUnder).filter((file) => file.endsWith('localstorage.sqlite3'));
+  assert(stores.length === 1, `local storage files: ${stores.join(', ')}`);
+  const hex = Buffer.from(value, 'utf16le').toString('hex');
+  execFileSync('sqlite3', [stores[0], `UPDATE ItemTable SET value = X'${hex}' WHERE key = '${key}'`]);
+  const changed = execFileSync('sqlite3', [stores[0], `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' });
+  assert(changed.trim() === '1', `no stored ${key}`);
+}
+
 const opened = () => (existsSync(env.DV_E2E_OPENED) ? readFileSync(env.DV_E2E_OPENED, 'utf8').split('\n').filter(Boolean) : []);
 
 // --- the host ------------------------------------------------------------------
@@ -160,7 +171,7 @@ async function signIn(host) {
   const email = await waitFor('the sign-in form', () => host.page.find('input[type=email]').catch(() => null));
   await host.page.type(email, 'admin@dunvelo.test');
   await host.page.type(await host.page.find('input[type=password]'), env.DUNVELO_DEMO_PASSWORD);
-  await host.page.click(await host.page.find('form button[type=submit], form button'));
+  await host.page.click(await host.page.find('form button[type=submit]'));
   await waitFor('a signed-in screen', async () => !(await host.route()).includes('/login'));
 }
 
@@ -247,20 +258,6 @@ await step('save_file writes the bytes where the native dialog says', async () =
   assert(readFileSync(target, 'utf8') === 'hi\n', 'saved bytes differ');
 });
 
-await step('the console signs in against the real server', async () => {
-  await signIn(host);
-});
-
-if (DESKTOP) {
-  await step('the refresh token lands in the keyring and never in the web view storage', async () => {
-    const token = await waitFor('a stored refresh token', keyringToken);
-    const holders = profileFilesHolding(token);
-    assert(holders.length === 0, `token found in ${holders.join(', ')}`);
-  });
-} else {
-  skip('the refresh token lands in the keyring and never in the web view storage', 'no console desktop integration yet');
-}
-
 await step('a second instance opens its own window', async () => {
   const second = start('host-second', APP, []);
   const id = await waitFor('the second window', () => mainWindowOf(second.pid));
@@ -269,33 +266,6 @@ await step('a second instance opens its own window', async () => {
   x('windowclose', id);
   await exited(second);
 });
-
-if (DESKTOP) {
-  await step('a restart of the program restores the session', async () => {
-    const before = keyringToken();
-    await host.close();
-    host = await Host.launch('host-restored');
-    await waitFor('the restored session', async () => {
-      const route = await host.route();
-      return route.includes('/admin') && !onSignIn(route);
-    });
-    await waitFor('a renewed refresh token', () => {
-      const now = keyringToken();
-      return now !== null && now !== before;
-    });
-  });
-
-  await step(`the idle check at start signs out after ${IDLE_MINUTES} idle minute`, async () => {
-    await host.close();
-    await sleep(IDLE_MINUTES * 60_000 + 5000);
-    host = await Host.launch('host-idle');
-    await waitFor('the sign-in screen', async () => onSignIn(await host.route()));
-    assert(keyringToken() === null, 'the refresh token survived the idle limit');
-  });
-} else {
-  skip('a restart of the program restores the session', 'no console desktop integration yet');
-  skip('the idle check at start signs out after the limit', 'no console desktop integration yet');
-}
 
 await step('a full update cycle installs 1.0.1 and restarts into it', async () => {
   const check = await host.page.invoke('update_check');
@@ -324,6 +294,47 @@ await step('a full update cycle installs 1.0.1 and restarts into it', async () =
   await host.attach();
   assert((await host.page.invoke('app_version')).ok === '1.0.1', 'the restarted program is not 1.0.1');
 });
+
+// From here on the program runs 1.0.1.
+await step('the console signs in against the real server', async () => {
+  await signIn(host);
+});
+
+if (DESKTOP) {
+  await step('the refresh token lands in the keyring and never in the web view storage', async () => {
+    const token = await waitFor('a stored refresh token', keyringToken);
+    const holders = profileFilesHolding(token);
+    assert(holders.length === 0, `token found in ${holders.join(', ')}`);
+  });
+
+  await step('a restart of the program restores the session', async () => {
+    const before = keyringToken();
+    await host.close();
+    host = await Host.launch('host-restored');
+    await waitFor('the restored session', async () => {
+      const route = await host.route();
+      return route.includes('/admin') && !onSignIn(route);
+    });
+    await waitFor('a renewed refresh token', () => {
+      const now = keyringToken();
+      return now !== null && now !== before;
+    });
+  });
+
+  await step(`the idle check at start signs out a session idle for longer than ${IDLE_MINUTES} minutes`, async () => {
+    await host.close();
+    // Closed "long ago": the stored last activity is moved back past the limit.
+    const idleSince = Date.now() - (IDLE_MINUTES + 1) * 60_000;
+    setStoredItem('dv_last_activity', String(idleSince));
+    host = await Host.launch('host-idle');
+    await waitFor('the sign-in screen', async () => onSignIn(await host.route()));
+    assert(keyringToken() === null, 'the refresh token survived the idle limit');
+  });
+} else {
+  skip('the refresh token lands in the keyring and never in the web view storage', 'no console desktop integration yet');
+  skip('a restart of the program restores the session', 'no console desktop integration yet');
+  skip(`the idle check at start signs out a session idle for longer than ${IDLE_MINUTES} minutes`, 'no console desktop integration yet');
+}
 
 await host.close();
 console.log('host e2e: all steps passed');

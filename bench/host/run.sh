@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Host benchmarks: start to painted sign-in screen and idle memory of the
+# Staff Host beside Chromium's app mode on the same console, then the time to
+# answer files from the table. Builds nothing: run scripts/build.sh first.
+#   bench/host/run.sh                 ROUNDS=3 IDLE_SECONDS=10 bench/host/run.sh
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${BUILD:-$ROOT/build}
+SERVER=$BUILD/server/dunvelo-server
+export HOST_BIN=$BUILD/host/dunvelo-staff
+for f in "$SERVER" "$HOST_BIN" "$BUILD/bench/host-serve-bench" "$ROOT/dist/index.html"; do
+  [ -e "$f" ] || { echo "bench/host: $f missing; build first" >&2; exit 1; }
+done
+if (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null; then
+  echo "bench/host: port 8787 is in use (the console is built for that origin); stop what listens there" >&2
+  exit 1
+fi
+
+WORK=$(mktemp -d /tmp/dv-bench-host.XXXXXX)
+PIDS=()
+cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config
+export XDG_RUNTIME_DIR=$WORK/runtime NO_AT_BRIDGE=1 BENCH_WORK=$WORK
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+DUNVELO_DEMO_PASSWORD=bench-Demo-pass-1 "$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server" --demo \
+  --console "$ROOT/dist" >"$WORK/server.log" 2>&1 &
+PIDS+=($!)
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
+done
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+export DISPLAY=":$DISPLAY_NUMBER"
+for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.1; done
+
+echo "== start to painted sign-in screen, idle memory (all processes of each program)"
+dbus-run-session -- bash -c 'eval "$(printf bench | gnome-keyring-daemon --unlock --components=secrets | sed "s/^/export /")"; exec node "$0"' \
+  "$ROOT/bench/host/startup.mjs" 2>"$WORK/session.log"
+
+echo
+echo "== answers from the file table"
+"$BUILD/bench/host-serve-bench"
