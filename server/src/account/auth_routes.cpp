@@ -25,7 +25,7 @@ http::Reply login(http::Context& ctx) {
   }
   if (user->two_step) {
     if (!body.contains("code")) throw http::Error(422, "CODE_REQUIRED", {{"code", "required"}});
-    if (!auth::two_step_code_matches(ctx.db, auth::two_step_box(ctx.config.data_dir), user->id,
+    if (!auth::accept_two_step_code(ctx.db, auth::two_step_box(ctx.config.data_dir), user->id,
                                      body["code"].get<std::string>(), auth::unix_now())) {
       auth::record_sign_in_failure(ctx.db, email, address);
       throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});

@@ -119,7 +119,7 @@ http::Reply two_step_disable(http::Context& ctx) {
   const auto& user = ctx.user();
   if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
   require_password(ctx, body, "password");
-  if (!auth::two_step_code_matches(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
+  if (!auth::accept_two_step_code(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
                                    body["code"].get<std::string>(), auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   auth::turn_off_two_step(ctx.db, user.id);

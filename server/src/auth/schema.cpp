@@ -64,7 +64,8 @@ CREATE TABLE outbox (
   created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))
 );
 )sql"},
-          {"auth.2", "ALTER TABLE email_links ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0"}};
+          {"auth.2", "ALTER TABLE email_links ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0"},
+          {"auth.3", "ALTER TABLE users ADD COLUMN two_step_last_step INTEGER"}};
 }
 
 }  // namespace dv::auth

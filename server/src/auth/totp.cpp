@@ -89,14 +89,14 @@ std::string totp_code(std::string_view base32_key, std::int64_t unix_time) {
   return code_for_counter(base32_decode(base32_key), static_cast<std::uint64_t>(unix_time / kStep));
 }
 
-bool totp_matches(std::string_view base32_key, std::string_view code, std::int64_t unix_time) {
-  if (code.size() != 6) return false;
+std::optional<std::int64_t> totp_step(std::string_view base32_key, std::string_view code, std::int64_t unix_time) {
+  if (code.size() != 6) return std::nullopt;
   const auto key = base32_decode(base32_key);
   const std::int64_t counter = unix_time / kStep;
-  bool matched = false;
-  for (std::int64_t drift = -1; drift <= 1; ++drift) {
-    const auto expected = code_for_counter(key, static_cast<std::uint64_t>(counter + drift));
-    matched |= sodium_memcmp(expected.data(), code.data(), 6) == 0;
+  std::optional<std::int64_t> matched;
+  for (std::int64_t step = counter - 1; step <= counter + 1; ++step) {  // every step compared: no early exit
+    const auto expected = code_for_counter(key, static_cast<std::uint64_t>(step));
+    if (sodium_memcmp(expected.data(), code.data(), 6) == 0 && !matched) matched = step;
   }
   return matched;
 }

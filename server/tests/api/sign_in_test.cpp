@@ -96,6 +96,15 @@ TEST_F(SignInTest, TwoStepAccountsNeedTheCodeOfTheirApp) {
   EXPECT_EQ(good.body["data"]["user"]["two_step"], true);
 }
 
+TEST_F(SignInTest, ACodeSignsInOnlyOnce) {
+  const auto code = auth::totp_code(admin2fa_key(), auth::unix_now());
+  const Json body = {{"email", "admin2fa@dunvelo.test"}, {"password", demo_password}, {"code", code}};
+  EXPECT_EQ(login(body).status, 200);
+  auto replayed = login(body);
+  EXPECT_EQ(replayed.status, 422);
+  EXPECT_EQ(replayed.error_code(), "BAD_CODE");
+}
+
 TEST_F(SignInTest, RepeatedFailuresForOneAccountAreThrottledWithAClearError) {
   const Json wrong = {{"email", "employee@dunvelo.test"}, {"password", "guess"}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(login(wrong).status, 422);

@@ -25,17 +25,18 @@ TEST(Totp, MatchesTheRfcVectors) {
 TEST(Totp, AcceptsOneStepOfDriftEitherWay) {
   const auto key = auth::new_totp_key();
   const std::int64_t now = 1'700'000'000;
-  for (std::int64_t offset : {-30, 0, 30}) EXPECT_TRUE(auth::totp_matches(key, auth::totp_code(key, now + offset), now));
+  for (std::int64_t offset : {-30, 0, 30})
+    EXPECT_EQ(auth::totp_step(key, auth::totp_code(key, now + offset), now), (now + offset) / 30);
   const std::set<std::string> window = {auth::totp_code(key, now - 30), auth::totp_code(key, now),
                                         auth::totp_code(key, now + 30)};
   for (std::int64_t offset : {-90, -60, 60, 90}) {
     const auto code = auth::totp_code(key, now + offset);
     if (!window.contains(code)) {
-      EXPECT_FALSE(auth::totp_matches(key, code, now)) << offset;
+      EXPECT_FALSE(auth::totp_step(key, code, now)) << offset;
     }
   }
-  EXPECT_FALSE(auth::totp_matches(key, "12345", now));
-  EXPECT_FALSE(auth::totp_matches(key, "1234567", now));
+  EXPECT_FALSE(auth::totp_step(key, "12345", now));
+  EXPECT_FALSE(auth::totp_step(key, "1234567", now));
 }
 
 TEST(Base32, RoundTripsAndReadsWhatPeopleType) {
