@@ -3,7 +3,7 @@
 import { mkdirSync } from 'node:fs'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { DemoServer, demo, freshPage, launchBrowser } from './harness'
+import { DEMO_PASSWORD, DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
 import { repoRoot } from './harness/paths'
 import { open, signInAs } from './frame-helpers'
 
@@ -14,7 +14,7 @@ let page: Page
 
 beforeAll(async () => {
   mkdirSync(outDir, { recursive: true })
-  server = await DemoServer.start()
+  server = await DemoServer.start({ settings: { min_windows: '99.0.0', idle_minutes: 5 } })
   browser = await launchBrowser()
   ;({ page } = await freshPage(browser))
 })
@@ -65,6 +65,53 @@ describe('screenshots', () => {
       await open(page, `/${lang}/help`)
       await page.locator('.help').waitFor()
       await shoot(`help-${lang}`)
+    }
+    expect(true).toBe(true)
+  })
+
+  it('of the staff-only, outdated and idle screens and the two-step set-up', async () => {
+    for (const lang of langs) {
+      await signInAs(page, demo.driver, lang)
+      await page.locator('.app-notice').waitFor()
+      await shoot(`staff-only-${lang}`)
+      await page.getByRole('button').click()
+      await page.locator('form').waitFor()
+    }
+
+    const { page: outdatedPage } = await freshPage(browser)
+    await outdatedPage.route('**/api/v1/**', (route) =>
+      route.continue({ headers: { ...route.request().headers(), 'x-app-version': '1.0.0' } }),
+    )
+    await outdatedPage.goto(consoleUrl('/ar/login'))
+    await outdatedPage.locator('input[type=email]').fill(demo.admin)
+    await outdatedPage.locator('input[type=password]').fill(DEMO_PASSWORD)
+    await outdatedPage.locator('button[type=submit]').click()
+    await outdatedPage.locator('.app-notice').waitFor()
+    await outdatedPage.screenshot({ path: `${outDir}/outdated-ar.png` })
+    await outdatedPage.context().close()
+
+    await page.context().close()
+    ;({ page } = await freshPage(browser))
+    await page.clock.install()
+    for (const lang of langs) {
+      await signInAs(page, demo.admin, lang)
+      await page.locator('.bell').waitFor()
+      await page.clock.runFor(246_000)
+      await page.getByRole('alertdialog').waitFor()
+      await shoot(`idle-${lang}`)
+      await page.getByRole('alertdialog').getByRole('button').click()
+    }
+
+    for (const lang of langs) {
+      await open(page, `/${lang}/account`)
+      const form = page.locator('form').filter({ has: page.locator('#two-step-title') })
+      await form.locator('input[type=password]').fill(DEMO_PASSWORD)
+      await form.locator('button[type=submit]').click()
+      await form.locator('.key').waitFor()
+      await form.scrollIntoViewIfNeeded()
+      await shoot(`two-step-${lang}`)
+      await open(page, `/${lang}/help`)
+      await page.locator('.help').waitFor()
     }
     expect(true).toBe(true)
   })
