@@ -57,7 +57,9 @@ http::Reply address(http::Context& ctx) {
   const auto file = find_file(ctx.db, ctx.param("id"));
   if (!file || !may_see(ctx.user(), *file)) throw http::Error(404, "NOT_FOUND");
   const std::int64_t expires = auth::unix_now() + signed_url_seconds;
-  return http::data({{"id", file->id}, {"url", signer(ctx).path(file->id, expires)}});
+  http::Reply reply = http::data({{"id", file->id}, {"url", signer(ctx).path(file->id, expires)}});
+  reply.headers = {{"Cache-Control", "no-store"}};  // the address soon expires
+  return reply;
 }
 
 http::Reply content(http::Context& ctx) {

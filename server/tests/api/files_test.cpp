@@ -174,6 +174,7 @@ TEST_F(Files, AddressOnlyForTheUploaderAndStaff) {
     if (c.status == 200) {
       EXPECT_TRUE(answer.body["data"]["url"].get<std::string>().starts_with("/api/v1/files/" + id + "/content?"))
           << answer.body.dump();
+      EXPECT_EQ(answer.header("Cache-Control"), "no-store") << "the address soon expires";
     }
   }
   // Someone else's file and no file at all look the same.
