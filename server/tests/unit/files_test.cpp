@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -120,6 +122,22 @@ TEST(UrlSignerKeyFile, MadeOnceKeptPrivateAndReused) {
   std::filesystem::resize_file(file, 5);
   EXPECT_THROW(dv::files::UrlSigner::from_key_file(file), std::runtime_error);
   std::filesystem::remove_all(dir);
+}
+
+TEST(UrlSignerKeyFile, RacingFirstStartsAgreeOnOneKey) {
+  for (int round = 0; round < 20; ++round) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("dv-key-race-" + std::to_string(::getpid()) + "-" + std::to_string(round));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> paths(8);
+    std::vector<std::thread> threads;
+    for (auto& path : paths)
+      threads.emplace_back([&path, &dir] { path = dv::files::UrlSigner::from_key_file(dir / "k").path("x", 5); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& path : paths) EXPECT_EQ(path, paths[0]) << "round " << round;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
