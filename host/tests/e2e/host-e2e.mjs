@@ -1,7 +1,7 @@
 // The host's end-to-end steps; run by run.sh inside its display, D-Bus session
 // and keyring. Each step prints "ok" or stops the run with the reason.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, openSync, readFileSync, readdirSync, readlinkSync, statSync } from 'node:fs';
+import { existsSync, openSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { Session, sleep, waitFor } from './webdriver.mjs';
@@ -119,7 +119,7 @@ function profileFilesHolding(text) {
 // The console's persistent store on disk (WebKit keeps it in SQLite, values as
 // UTF-16 text); written only while the program is closed.
 function setStoredItem(key, value) {
-  const stores = profileDirs().flatMap(filesUnder).filter((file) => file.endsWith('localstorage.sqlite3'));
+  const stores = profileDirs().flatMap(filesUnder).filter((file) => file.endsWith('.localstorage'));
   assert(stores.length === 1, `local storage files: ${stores.join(', ')}`);
   const hex = Buffer.from(value, 'utf16le').toString('hex');
   execFileSync('sqlite3', [stores[0], `UPDATE ItemTable SET value = X'${hex}' WHERE key = '${key}'`]);
@@ -128,6 +128,17 @@ function setStoredItem(key, value) {
 }
 
 const opened = () => (existsSync(env.DV_E2E_OPENED) ? readFileSync(env.DV_E2E_OPENED, 'utf8').split('\n').filter(Boolean) : []);
+
+function childrenOf(pid) {
+  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).filter((name) => {
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1] === String(pid);
+    } catch {
+      return false;  // ended meanwhile
+    }
+  });
+}
 
 // --- the host ------------------------------------------------------------------
 
@@ -160,10 +171,14 @@ class Host {
     return this.page.run('return location.hash');
   }
 
+  // Ends the program and waits for its web and network processes too, so its
+  // profile is no longer in use.
   async close() {
+    const helpers = childrenOf(this.child.pid);
     await this.page.end();
     x('windowclose', this.window);
     await exited(this.child);
+    await waitFor('the web view processes to end', () => helpers.every((pid) => !existsSync(`/proc/${pid}`)));
   }
 }
 
@@ -179,12 +194,16 @@ const onSignIn = (route) => route.includes('/login');
 
 // --- run -----------------------------------------------------------------------
 
+// Other runs may have taken the console's port since run.sh looked.
+const portTaken = await fetch('http://127.0.0.1:8787/').then(() => true, () => false);
+assert(!portTaken, 'port 8787 is in use; the host e2e needs it for its own server');
 const serverData = join(WORK, 'server-data');
-start('server', env.DV_E2E_SERVER,
+const server = start('server', env.DV_E2E_SERVER,
   ['--listen', '127.0.0.1:8787', '--data', serverData, '--demo', '--setting', `idle_minutes=${IDLE_MINUTES}`]);
 start('update-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/update-server.py'), env.DV_E2E_UPDATE_PORT,
   join(WORK, 'updates'), join(WORK, 'tls.pem'), join(WORK, 'tls.key')]);
 await waitFor('the server', async () => (await fetch('http://127.0.0.1:8787/api/v1/app-version').catch(() => null))?.ok);
+assert(server.exitCode === null, 'the server ended at start (is port 8787 taken?)');
 
 let host = await Host.launch('host');
 
@@ -281,14 +300,19 @@ await step('a full update cycle installs 1.0.1 and restarts into it', async () =
   assert(download.events[0] === 'Started' && download.events.at(-1) === 'Finished', `events ${download.events}`);
 
   const pid = host.child.pid;
+  const oldFile = statSync(`/proc/${pid}/exe`).ino;
   await host.page.run(
-    `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] });`,
+    `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] })
+       .then(() => { window.__installed = 'resolved'; }, (error) => { window.__installed = String(error); });`,
     check.ok.rid, download.bytesRid);
+  const failed = await host.page.run('return new Promise((done) => setTimeout(() => done(window.__installed), 2000))')
+    .catch(() => undefined);  // the page is gone once the new version runs
+  assert(failed === undefined, `update_install answered ${failed}`);
   host.page.abandon();
   // The process image is replaced in place: the same pid runs the new file.
   await waitFor('the restart into the new file', () => {
-    const exe = readlinkSync(`/proc/${pid}/exe`);
-    return !exe.endsWith('(deleted)') && statSync(APP).ino === statSync(`/proc/${pid}/exe`).ino;
+    const running = statSync(`/proc/${pid}/exe`).ino;
+    return running !== oldFile && running === statSync(APP).ino;
   });
   assert(readFileSync(APP).equals(readFileSync(env.DV_E2E_V2)), 'the installed file is not the new version');
   await host.attach();
