@@ -29,6 +29,7 @@ void ApiTest::SetUp() {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   data_dir_ = pattern;
   database_ = db::open(data_dir_);
+  test_db_ = std::make_unique<db::Connection>(database_->file());
   std::ostringstream seed_output;
   seed::run(*database_->connect(), {data_dir_, seed_output});
   std::smatch key;
@@ -47,6 +48,7 @@ void ApiTest::TearDown() {
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
+  test_db_.reset();
   database_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(data_dir_, ignored);
@@ -92,8 +94,7 @@ httplib::Headers ApiTest::bearer(const std::string& access_token) {
 }
 
 std::string ApiTest::last_mail_body(const std::string& to) {
-  auto lease = db();
-  auto row = lease->query("SELECT body FROM outbox WHERE to_email = ? ORDER BY id DESC LIMIT 1", to);
+  auto row = db()->query("SELECT body FROM outbox WHERE to_email = ? ORDER BY id DESC LIMIT 1", to);
   return row.step() ? row.text(0) : std::string();
 }
 

@@ -55,7 +55,10 @@ class ApiTest : public ::testing::Test {
   static httplib::Headers bearer(const Json& login_result);
   static httplib::Headers bearer(const std::string& access_token);
 
-  db::Lease db() { return database_->connect(); }
+  // The test's own connection to the server's database, never shared with
+  // the server's threads. A statement still open keeps its read snapshot:
+  // let it go out of scope before reading what later requests wrote.
+  db::Connection* db() { return test_db_.get(); }
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::string& admin2fa_key() const { return admin2fa_key_; }
   int port() const { return port_; }
@@ -65,6 +68,7 @@ class ApiTest : public ::testing::Test {
  private:
   std::filesystem::path data_dir_;
   std::unique_ptr<db::Database> database_;
+  std::unique_ptr<db::Connection> test_db_;
   std::unique_ptr<http::Server> server_;
   std::thread thread_;
   int port_ = 0;

@@ -27,10 +27,12 @@ TEST_F(LinksTest, ForgotAnswersAlikeWhetherOrNotTheAccountExists) {
 
 TEST_F(LinksTest, ResetMailIsInTheAccountsLanguageWithAConsoleLink) {
   reset_token("admin@dunvelo.test");
-  auto row = db()->query("SELECT subject, body FROM outbox WHERE to_email = 'admin@dunvelo.test'");
-  ASSERT_TRUE(row.step());
-  EXPECT_EQ(row.text(0), "عيّن كلمة مرور جديدة في دنفيلو");
-  EXPECT_NE(row.text(1).find("http://127.0.0.1:8787/#/ar/reset-password#"), std::string::npos) << row.text(1);
+  {
+    auto row = db()->query("SELECT subject, body FROM outbox WHERE to_email = 'admin@dunvelo.test'");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.text(0), "عيّن كلمة مرور جديدة في دنفيلو");
+    EXPECT_NE(row.text(1).find("http://127.0.0.1:8787/#/ar/reset-password#"), std::string::npos) << row.text(1);
+  }  // a statement left open would keep this connection on its snapshot
 
   reset_token("company@dunvelo.test");
   EXPECT_NE(last_mail_body("company@dunvelo.test").find("/#/en/reset-password#"), std::string::npos);
