@@ -237,12 +237,15 @@ await step('the window opens at 1280x800 and refuses to shrink below 900x600', a
 
 await step('external links go to the system opener, never into the window', async () => {
   const before = await host.page.url();
-  for (const href of ['https://example.test/e2e-link', 'mailto:staff@example.test']) {
+  // New-window links are the host's (its link script); plain ones the console's.
+  const links = [['https://example.test/e2e-link', '_blank'], ['mailto:staff@example.test', '_blank'],
+    ...(DESKTOP ? [['https://example.test/plain-link', '']] : [])];
+  for (const [href, target] of links) {
     await host.page.run(
       `const a = document.createElement('a');
-       a.id = 'e2e-link'; a.href = arguments[0]; a.target = '_blank'; a.textContent = 'external';
+       a.id = 'e2e-link'; a.href = arguments[0]; a.target = arguments[1]; a.textContent = 'external';
        a.style = 'position:fixed;top:10px;left:10px;z-index:99999;font-size:30px;background:#fff';
-       document.body.append(a);`, href);
+       document.body.append(a);`, href, target);
     await host.page.click(await host.page.find('#e2e-link'));
     await waitFor(`the opener to receive ${href}`, () => opened().includes(href));
     await host.page.run('document.getElementById("e2e-link").remove()');
