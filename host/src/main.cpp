@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const std::string key = bridge::make_bridge_key();
 
   config::HostConfig config;  // filled on the start-up thread below
-  platform::linux_gtk::DesktopNotifier notifier("Dunvelo Staff");
+  platform::linux_gtk::DesktopNotifier notifier(config.product_name);
   platform::linux_gtk::DesktopShell shell;
   platform::linux_gtk::NativeSaveDialog save_dialog;
   update::CurlHttpClient http(build::kUpdateCaFile);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     return platform::PageResponse{.status = answer.status,
                                   .content_type = std::move(answer.content_type),
                                   .headers = std::move(answer.headers),
-                                  .body = std::string(answer.body.begin(), answer.body.end())};
+                                  .body = std::move(answer.body)};
   };
   auto call_bridge = [&](const std::string& origin, const std::string& message, platform::BridgeReply reply) {
     dispatcher.handle({.window = config.window.label, .origin = origin},

@@ -1,6 +1,7 @@
 #pragma once
 // The one window with the system web view. The core supplies what the page sees
 // (console files, page scripts, bridge answers); the backend supplies the window.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,7 +13,7 @@ struct PageResponse {
   int status = 200;
   std::string content_type;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+  std::vector<std::uint8_t> body;
 };
 
 // Answers a request on the console's scheme. `target` is the request URL after

@@ -4,9 +4,8 @@
 
 namespace dv::platform::linux_gtk {
 
-DesktopNotifier::DesktopNotifier(const std::string& app_name) { notify_init(app_name.c_str()); }
-
 void DesktopNotifier::show(const std::string& title, const std::string& body) {
+  if (!notify_is_initted()) notify_init(app_name_.c_str());
   NotifyNotification* notification = notify_notification_new(title.c_str(), body.c_str(), nullptr);
   notify_notification_show(notification, nullptr);  // no notification service: nothing to show
   g_object_unref(notification);

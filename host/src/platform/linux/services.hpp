@@ -32,8 +32,12 @@ class NativeSaveDialog final : public SaveDialog {
 
 class DesktopNotifier final : public Notifier {
  public:
-  explicit DesktopNotifier(const std::string& app_name);
+  // `app_name` may be filled in later, before the first notification.
+  explicit DesktopNotifier(const std::string& app_name) : app_name_(app_name) {}
   void show(const std::string& title, const std::string& body) override;
+
+ private:
+  const std::string& app_name_;
 };
 
 class DesktopShell final : public Shell {

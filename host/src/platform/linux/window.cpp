@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/linux/main_thread.hpp"
 
@@ -55,9 +56,9 @@ void answer_console_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* window = static_cast<Window*>(data);
   PageResponse page = window->content(target_of(webkit_uri_scheme_request_get_uri(request)));
 
-  auto* body = new std::string(std::move(page.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  auto* body = new std::vector<std::uint8_t>(std::move(page.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
