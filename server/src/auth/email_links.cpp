@@ -61,17 +61,14 @@ void send_reset_mail(db::Connection& db, const User& user, std::string_view orig
 }
 
 std::optional<std::string> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {
-  const auto hash = token_hash(token);
+  // One statement checks and spends the link, so two uses at once cannot both pass.
   auto row = db.query(
-      "SELECT l.user_id FROM email_links l JOIN users u ON u.id = l.user_id "
-      "WHERE l.hash = ? AND l.purpose = ? AND l.used_at IS NULL AND l.expires_at > ? "
-      "AND u.deleted_at IS NULL AND u.email = l.email",
-      hash, purpose_name(purpose), unix_now());
+      "UPDATE email_links SET used_at = ?1 WHERE hash = ?2 AND purpose = ?3 AND used_at IS NULL AND expires_at > ?1 "
+      "AND EXISTS (SELECT 1 FROM users u WHERE u.id = email_links.user_id AND u.deleted_at IS NULL "
+      "AND u.email = email_links.email) RETURNING user_id",
+      unix_now(), token_hash(token), purpose_name(purpose));
   if (!row.step()) return std::nullopt;
-  auto user_id = row.text(0);
-  db.run("UPDATE email_links SET used_at = ? WHERE hash = ? AND used_at IS NULL", unix_now(), hash);
-  if (db.changes() == 0) return std::nullopt;  // a concurrent use won
-  return user_id;
+  return row.text(0);
 }
 
 }  // namespace dv::auth
