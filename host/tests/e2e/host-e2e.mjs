@@ -304,13 +304,20 @@ await step('a full update cycle installs 1.0.1 and restarts into it', async () =
 
   const pid = host.child.pid;
   const oldFile = statSync(`/proc/${pid}/exe`).ino;
-  await host.page.run(
-    `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] })
-       .then(() => { window.__installed = 'resolved'; }, (error) => { window.__installed = String(error); });`,
-    check.ok.rid, download.bytesRid);
-  const failed = await host.page.run('return new Promise((done) => setTimeout(() => done(window.__installed), 2000))')
-    .catch(() => undefined);  // the page is gone once the new version runs
-  assert(failed === undefined, `update_install answered ${failed}`);
+  if (DESKTOP) {
+    // The console found and downloaded the same update at start; its banner installs it.
+    const restart = await waitFor('the update banner',
+      () => host.page.find('.status-banner__line--update button').catch(() => null));
+    await host.page.click(restart).catch(() => {});  // the page may already be gone
+  } else {
+    await host.page.run(
+      `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] })
+         .then(() => { window.__installed = 'resolved'; }, (error) => { window.__installed = String(error); });`,
+      check.ok.rid, download.bytesRid);
+    const failed = await host.page.run('return new Promise((done) => setTimeout(() => done(window.__installed), 2000))')
+      .catch(() => undefined);  // the page is gone once the new version runs
+    assert(failed === undefined, `update_install answered ${failed}`);
+  }
   host.page.abandon();
   // The process image is replaced in place: the same pid runs the new file.
   await waitFor('the restart into the new file', () => {
