@@ -13,9 +13,6 @@ const APP_ID = 'sd.dunvelo.staff';
 const TOKEN_ATTRIBUTES = ['service', APP_ID, 'target', `refresh-token.${APP_ID}`];
 const IDLE_MINUTES = 5;  // the smallest limit the platform accepts
 const ROOT = new URL('../../../', import.meta.url).pathname;
-// The console's desktop integration (token hooks, idle check) is what the
-// session steps exercise; without it they are reported as skipped.
-const DESKTOP = readdirSync(join(ROOT, 'console/core')).some((name) => name.startsWith('desktop'));
 
 const children = new Set();
 const log = (name) => openSync(join(WORK, `${name}.log`), 'a');
@@ -52,10 +49,6 @@ async function step(title, body) {
   process.stdout.write(`- ${title} ... `);
   await body();
   console.log('ok');
-}
-
-function skip(title, reason) {
-  console.log(`- ${title} ... skipped (${reason})`);
 }
 
 // --- the desktop around the window -------------------------------------------
@@ -239,7 +232,7 @@ await step('external links go to the system opener, never into the window', asyn
   const before = await host.page.url();
   // New-window links are the host's (its link script); plain ones the console's.
   const links = [['https://example.test/e2e-link', '_blank'], ['mailto:staff@example.test', '_blank'],
-    ...(DESKTOP ? [['https://example.test/plain-link', '']] : [])];
+    ['https://example.test/plain-link', '']];
   for (const [href, target] of links) {
     await host.page.run(
       `const a = document.createElement('a');
@@ -301,23 +294,16 @@ await step('a full update cycle installs 1.0.1 and restarts into it', async () =
     check.ok.rid);
   assert(download.bytesRid !== undefined, `download: ${JSON.stringify(download)}`);
   assert(download.events[0] === 'Started' && download.events.at(-1) === 'Finished', `events ${download.events}`);
+  for (const rid of [download.bytesRid, check.ok.rid]) {
+    assert((await host.page.invoke('resource_close', { rid })).ok === null, `resource_close ${rid}`);
+  }
 
   const pid = host.child.pid;
   const oldFile = statSync(`/proc/${pid}/exe`).ino;
-  if (DESKTOP) {
-    // The console found and downloaded the same update at start; its banner installs it.
-    const restart = await waitFor('the update banner',
-      () => host.page.find('.status-banner__line--update button').catch(() => null));
-    await host.page.click(restart).catch(() => {});  // the page may already be gone
-  } else {
-    await host.page.run(
-      `window.HostBridge.invoke('update_install', { updateRid: arguments[0], bytesRid: arguments[1] })
-         .then(() => { window.__installed = 'resolved'; }, (error) => { window.__installed = String(error); });`,
-      check.ok.rid, download.bytesRid);
-    const failed = await host.page.run('return new Promise((done) => setTimeout(() => done(window.__installed), 2000))')
-      .catch(() => undefined);  // the page is gone once the new version runs
-    assert(failed === undefined, `update_install answered ${failed}`);
-  }
+  // The console found and downloaded the same update at start; its banner installs it.
+  const restart = await waitFor('the update banner',
+    () => host.page.find('.status-banner__line--update button').catch(() => null));
+  await host.page.click(restart).catch(() => {});  // the page may already be gone
   host.page.abandon();
   // The process image is replaced in place: the same pid runs the new file.
   await waitFor('the restart into the new file', () => {
@@ -334,41 +320,35 @@ await step('the console signs in against the real server', async () => {
   await signIn(host);
 });
 
-if (DESKTOP) {
-  await step('the refresh token lands in the keyring and never in the web view storage', async () => {
-    const token = await waitFor('a stored refresh token', keyringToken);
-    const holders = profileFilesHolding(token);
-    assert(holders.length === 0, `token found in ${holders.join(', ')}`);
-  });
+await step('the refresh token lands in the keyring and never in the web view storage', async () => {
+  const token = await waitFor('a stored refresh token', keyringToken);
+  const holders = profileFilesHolding(token);
+  assert(holders.length === 0, `token found in ${holders.join(', ')}`);
+});
 
-  await step('a restart of the program restores the session', async () => {
-    const before = keyringToken();
-    await host.close();
-    host = await Host.launch('host-restored');
-    await waitFor('the restored session', async () => {
-      const route = await host.route();
-      return route.includes('/admin') && !onSignIn(route);
-    });
-    await waitFor('a renewed refresh token', () => {
-      const now = keyringToken();
-      return now !== null && now !== before;
-    });
+await step('a restart of the program restores the session', async () => {
+  const before = keyringToken();
+  await host.close();
+  host = await Host.launch('host-restored');
+  await waitFor('the restored session', async () => {
+    const route = await host.route();
+    return route.includes('/admin') && !onSignIn(route);
   });
+  await waitFor('a renewed refresh token', () => {
+    const now = keyringToken();
+    return now !== null && now !== before;
+  });
+});
 
-  await step(`the idle check at start signs out a session idle for longer than ${IDLE_MINUTES} minutes`, async () => {
-    await host.close();
-    // Closed "long ago": the stored last activity is moved back past the limit.
-    const idleSince = Date.now() - (IDLE_MINUTES + 1) * 60_000;
-    setStoredItem('dv_last_activity', String(idleSince));
-    host = await Host.launch('host-idle');
-    await waitFor('the sign-in screen', async () => onSignIn(await host.route()));
-    assert(keyringToken() === null, 'the refresh token survived the idle limit');
-  });
-} else {
-  skip('the refresh token lands in the keyring and never in the web view storage', 'no console desktop integration yet');
-  skip('a restart of the program restores the session', 'no console desktop integration yet');
-  skip(`the idle check at start signs out a session idle for longer than ${IDLE_MINUTES} minutes`, 'no console desktop integration yet');
-}
+await step(`the idle check at start signs out a session idle for longer than ${IDLE_MINUTES} minutes`, async () => {
+  await host.close();
+  // Closed "long ago": the stored last activity is moved back past the limit.
+  const idleSince = Date.now() - (IDLE_MINUTES + 1) * 60_000;
+  setStoredItem('dv_last_activity', String(idleSince));
+  host = await Host.launch('host-idle');
+  await waitFor('the sign-in screen', async () => onSignIn(await host.route()));
+  assert(keyringToken() === null, 'the refresh token survived the idle limit');
+});
 
 await host.close();
 console.log('host e2e: all steps passed');
