@@ -3,7 +3,7 @@
 // clock, the theme after the system preference, and two-step set-up.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { DEMO_PASSWORD, DemoServer, demo, freshPage, launchBrowser, totp } from './harness'
+import { DEMO_PASSWORD, DemoServer, demo, freshPage, launchBrowser, screenOf, totp } from './harness'
 import { open, signInAs } from './frame-helpers'
 
 let server: DemoServer
@@ -67,6 +67,24 @@ describe('menu', () => {
     expect(await page.locator('[aria-current=page]').innerText()).toBe('Fleet')
     await page.getByRole('button', { name: 'Services' }).click()
     expect(await page.evaluate(() => localStorage.getItem('dv_nav_open'))).toBe('')
+    await page.context().close()
+  })
+})
+
+describe('language switch', () => {
+  it('opens the same screen with its query in the other language, mirrored', async () => {
+    const page = await signedIn(demo.employee)
+    await open(page, '/en/admin/orders?status=taken&page=2')
+    await page.getByRole('link', { name: 'العربية' }).click()
+    await page.waitForURL(/#\/ar\//)
+    expect(screenOf(page)).toBe('/ar/admin/orders?status=taken&page=2')
+    await expect.poll(() => page.locator('html').getAttribute('dir')).toBe('rtl')
+    // The menu sits at the start side: on the right in Arabic.
+    const menuBox = await page.locator('aside').boundingBox()
+    expect(menuBox!.x).toBeGreaterThan(500)
+    await page.getByRole('link', { name: 'English' }).click()
+    await page.waitForURL(/#\/en\//)
+    expect(screenOf(page)).toBe('/en/admin/orders?status=taken&page=2')
     await page.context().close()
   })
 })
@@ -152,7 +170,8 @@ describe('account: two-step sign-in', () => {
     await form.getByText('On', { exact: true }).waitFor()
 
     await form.getByLabel('Password').fill(DEMO_PASSWORD)
-    await form.getByLabel('6-digit code').fill(totp(shown.replace(/ /g, '')))
+    // A code is accepted once: the next time step's code, which the server's clock drift allows.
+    await form.getByLabel('6-digit code').fill(totp(shown.replace(/ /g, ''), Date.now() + 30_000))
     await form.getByRole('button', { name: 'Turn off' }).click()
     await form.getByRole('button', { name: 'Set up' }).waitFor()
     expect(await form.getByText('On', { exact: true }).count()).toBe(0)

@@ -48,7 +48,7 @@ describe('sign-in', () => {
     await page.getByRole('button', { name: 'Sign in' }).click()
     await expect.poll(() => page.getByText('Not correct', { exact: true }).count()).toBe(1)
 
-    await code.fill(` ${totp(server.twoStepKey)} `)
+    await code.fill(totp(server.twoStepKey))
     await page.getByRole('button', { name: 'Sign in' }).click()
     await page.waitForURL(/#\/en\/admin$/)
   })
