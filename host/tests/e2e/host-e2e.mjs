@@ -195,6 +195,8 @@ const server = start('server', env.DV_E2E_SERVER,
   ['--listen', '127.0.0.1:8787', '--data', serverData, '--demo', '--setting', `idle_minutes=${IDLE_MINUTES}`]);
 start('update-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/update-server.py'), env.DV_E2E_UPDATE_PORT,
   join(WORK, 'updates'), join(WORK, 'tls.pem'), join(WORK, 'tls.key')]);
+const notifications = join(WORK, 'notifications.txt');
+start('notification-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/notification-server.py'), notifications]);
 await waitFor('the server', async () => (await fetch('http://127.0.0.1:8787/api/v1/app-version').catch(() => null))?.ok);
 assert(server.exitCode === null, 'the server ended at start (is port 8787 taken?)');
 
@@ -246,6 +248,15 @@ await step('external links go to the system opener, never into the window', asyn
   await host.page.run('location.assign("https://example.test/navigated")');
   await sleep(1000);
   assert((await host.page.url()) === before, `window navigated to ${await host.page.url()}`);
+});
+
+await step('page notifications become desktop notifications', async () => {
+  const permission = await host.page.run(
+    `new Notification('Dunvelo', { body: 'e2e notification' });
+     return Notification.permission;`);
+  assert(permission === 'granted', `permission ${permission}`);
+  await waitFor('the desktop notification',
+    () => existsSync(notifications) && readFileSync(notifications, 'utf8').includes('Dunvelo|e2e notification\n'));
 });
 
 await step('the token commands keep a UTF-16LE secret in the keyring', async () => {
