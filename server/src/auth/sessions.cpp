@@ -64,8 +64,13 @@ std::optional<Renewed> renew(db::Connection& db, std::string_view refresh_token)
 }
 
 void revoke_by_refresh_token(db::Connection& db, std::string_view refresh_token) {
-  auto row = db.query("SELECT session_id FROM refresh_tokens WHERE hash = ?", token_hash(refresh_token));
-  if (row.step()) revoke_session(db, row.text(0));
+  std::string session_id;
+  {
+    auto row = db.query("SELECT session_id FROM refresh_tokens WHERE hash = ?", token_hash(refresh_token));
+    if (!row.step()) return;
+    session_id = row.text(0);
+  }  // the read ends before the writes begin
+  revoke_session(db, session_id);
 }
 
 void revoke_session(db::Connection& db, const std::string& session_id) {

@@ -19,6 +19,9 @@ class Connection;
 
 // A prepared statement. Parameters are bound by position (1-based) in the
 // order given to bind()/Connection::query(); values never become SQL text.
+// A statement that has given a row and is still alive keeps its read
+// snapshot: outside a Transaction, let it go out of scope before writing
+// on the same connection, or the write fails with "database is locked".
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
