@@ -276,6 +276,7 @@ await step('save_file writes the bytes where the native dialog says', async () =
        .then((ok) => { window.__saved = { ok }; }, (error) => { window.__saved = { error: String(error) }; });`);
   const dialog = await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
   x('windowfocus', '--sync', dialog);
+  await sleep(500);  // the name box takes the keys once the dialog has settled
   x('key', '--window', dialog, 'ctrl+a');
   x('type', '--window', dialog, '--delay', '20', target);
   x('key', '--window', dialog, 'Return');

@@ -164,6 +164,11 @@ WebKitWebContext* make_web_context(Window& window) {
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), window.settings.app_id.c_str(), nullptr);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  // Cookies belong to the profile too; WebKit keeps them in memory unless told.
+  gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), cookies,
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  g_free(cookies);
   g_free(data_dir);
   g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
