@@ -13,30 +13,13 @@ std::string take_message(GError* error) {
 
 }  // namespace
 
-// URLs and files go to the desktop's default handler for their scheme or type;
-// a program with parameters is started directly.
+// URLs go to the desktop's default program for their scheme. Programs with a
+// command line are the Windows installer's case; updates here swap the
+// program file instead.
 std::optional<std::string> DesktopShell::open(const std::string& target, const std::string& parameters) {
+  if (!parameters.empty()) return "starting a program with parameters is not supported on this platform";
   GError* error = nullptr;
-  if (!parameters.empty()) {
-    gchar** argv = nullptr;
-    std::string command_line = g_shell_quote(target.c_str()) + std::string(" ") + parameters;
-    if (!g_shell_parse_argv(command_line.c_str(), nullptr, &argv, &error)) return take_message(error);
-    gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
-    g_strfreev(argv);
-    if (!started) return take_message(error);
-    return std::nullopt;
-  }
-  std::string uri = target;
-  if (gchar* scheme = g_uri_parse_scheme(target.c_str()); scheme != nullptr) {
-    g_free(scheme);
-  } else {
-    GFile* file = g_file_new_for_path(target.c_str());
-    gchar* file_uri = g_file_get_uri(file);
-    uri = file_uri;
-    g_free(file_uri);
-    g_object_unref(file);
-  }
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return take_message(error);
+  if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) return take_message(error);
   return std::nullopt;
 }
 
