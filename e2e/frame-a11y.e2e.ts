@@ -3,8 +3,8 @@
 import { AxeBuilder } from '@axe-core/playwright'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
-import { open, signInAs } from './frame-helpers'
+import { DEMO_PASSWORD, DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
+import { forget, open, signInAs } from './frame-helpers'
 
 let server: DemoServer
 let browser: Browser
@@ -38,6 +38,31 @@ describe('accessibility', () => {
     await page.goto(consoleUrl(`/${lang}/login`))
     await page.locator('form').waitFor()
     expect(await findings()).toEqual([])
+  })
+
+  it('sign-in works from the keyboard alone, with a visible focus ring', async () => {
+    await page.emulateMedia({ colorScheme: 'light' })
+    await page.goto('about:blank')
+    await page.goto(consoleUrl('/en/login'))
+    await page.locator('form').waitFor()
+    const order: string[] = []
+    for (let i = 0; i < 6; i++) {
+      await page.keyboard.press('Tab')
+      order.push(await page.evaluate(() => document.activeElement?.getAttribute('type') ?? document.activeElement?.textContent?.trim() ?? ''))
+    }
+    expect(order).toEqual(['Dunvelo', 'العربية', 'email', 'password', 'submit', 'Forgot your password?'])
+    const ring = await page.evaluate(() => getComputedStyle(document.activeElement!).outlineStyle)
+    expect(ring).toBe('solid')
+
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.type(demo.employee)
+    await page.keyboard.press('Tab')
+    await page.keyboard.type(DEMO_PASSWORD)
+    await page.keyboard.press('Enter')
+    await page.waitForURL(/#\/en\/admin$/)
+    await forget(page)
   })
 
   it('signs in for the next scans', async () => {
