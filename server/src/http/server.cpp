@@ -85,6 +85,8 @@ std::string join(std::vector<std::string> methods) {
 Server::Server(Config config, db::Database& database) : config_(std::move(config)), database_(database) {
   register_all_routes(router_);
   http_.set_payload_max_length(config_.max_request_bytes);
+  // Small answers on kept-alive connections would otherwise wait for the peer's delayed ACK.
+  http_.set_tcp_nodelay(true);
 
   auto handler = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
   http_.Get(".*", handler);
