@@ -179,6 +179,25 @@ describe('account: two-step sign-in', () => {
   })
 })
 
+describe('idle time-out without the server', () => {
+  it('rests the warning\'s button like every dialog button, and still signs out locally', async () => {
+    const page = await signedIn(demo.employee, true)
+    await server.stop()
+    try {
+      await page.clock.runFor(246_000) // the bell's refreshes get no answer meanwhile
+      const stay = page.getByRole('alertdialog').getByRole('button', { name: 'Stay signed in' })
+      await stay.waitFor()
+      await expect.poll(() => stay.evaluate((button) => getComputedStyle(button).pointerEvents)).toBe('none')
+      await page.clock.runFor(60_000)
+      await page.waitForURL(/#\/en\/login$/)
+      expect(await page.evaluate(() => localStorage.getItem('dv_session'))).toBeNull()
+    } finally {
+      await server.resume()
+    }
+    await page.context().close()
+  })
+})
+
 describe('offline', () => {
   it('shows the banner and rests the screen\'s buttons while the server is away, and ends when it returns', async () => {
     const page = await signedIn(demo.admin)
