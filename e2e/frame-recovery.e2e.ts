@@ -2,7 +2,7 @@
 // links the server mails (read from its outbox).
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { DemoServer, demo, freshPage, launchBrowser } from './harness'
+import { DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
 import { signInAs } from './frame-helpers'
 
 let server: DemoServer
@@ -80,5 +80,28 @@ describe('e-mail confirmation', () => {
     await page.evaluate(() => (window.location.hash = '/en/verify-email'))
     await page.getByRole('alert').waitFor()
     expect(await page.getByText('Your email is confirmed.').count()).toBe(0)
+  })
+})
+
+describe('help page', () => {
+  it('falls back to the catalogue texts when nothing can be fetched or was cached', async () => {
+    await page.goto('about:blank')
+    await page.goto(consoleUrl('/en/help'))
+    await page.getByRole('heading', { name: 'Common questions' }).waitFor()
+    await expect.poll(() => page.locator('details').count()).toBeGreaterThan(0)
+    // Leave, forget the cached answers, lose the server, come back.
+    await page.evaluate(() => (window.location.hash = '/en/login'))
+    await page.evaluate(() => Object.keys(localStorage).forEach((key) => key.startsWith('dv_cache:') && localStorage.removeItem(key)))
+    await server.stop()
+    try {
+      await page.evaluate(() => (window.location.hash = '/en/help'))
+      await page.getByText('No questions yet. Contact us and we will help.').waitFor()
+      expect(await page.locator('details').count()).toBe(0)
+      expect(await page.getByRole('heading', { name: 'How to pay' }).count()).toBe(1)
+      expect(await page.locator('ol > li').count()).toBe(4)
+      expect(await page.getByRole('heading', { name: 'How to follow your request' }).count()).toBe(1)
+    } finally {
+      await server.resume()
+    }
   })
 })
