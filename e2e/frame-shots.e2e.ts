@@ -52,6 +52,14 @@ describe('screenshots', () => {
       await page.locator('input[type=email]').fill('')
       await shoot(`login-${lang}`)
     }
+    for (const lang of langs) {
+      await open(page, `/${lang}/forgot-password`)
+      await page.locator('form').waitFor()
+      await shoot(`forgot-${lang}`)
+      await open(page, `/${lang}/verify-email#not-a-token`)
+      await page.locator('.form-error').waitFor()
+      await shoot(`verify-${lang}`)
+    }
     await signInAs(page, demo.admin, 'en')
     await page.waitForURL(/#\/en\/admin$/)
     for (const lang of langs) {
