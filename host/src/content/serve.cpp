@@ -88,7 +88,9 @@ Response serve(const FileTable& table, const ServeSettings& settings,
   }
   response.body = decompress(table.find(key)->brotli);
   response.content_type = content_type(clean_path(request_path), response.body);
-  if (response.content_type == "text/html")
+  // The page keeps its policy also when its path's ending types it otherwise
+  // (an unknown ".svg" path is answered with index.html, never sniffed).
+  if (response.content_type == "text/html" || key.ends_with(".html"))
     response.headers.emplace_back("Content-Security-Policy", policy_header(settings.policy, table));
   return response;
 }

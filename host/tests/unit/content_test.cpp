@@ -110,7 +110,7 @@ TEST(PolicyHeader, OnlyHtmlCarriesThePolicyWithEveryScriptHash) {
       "img-src 'self' data: blob: https:; connect-src 'self' ipc: http://ipc.localhost https:; "
       "script-src 'self' 'sha256-ogmL2SsQv4uBbSS3VWsc6MSah50TBIkGXvEFHBfgQvY=' "
       "'sha256-sVDfjcLjdKkEus//94c+kd9XEr1h1Qs+FzWKRlKT+98='";
-  for (const auto* path : {"/", "/index.html", "/en/sign-in", "/about"})
+  for (const auto* path : {"/", "/index.html", "/en/sign-in", "/about", "/missing.svg"})
     EXPECT_EQ(header(serve(console_table(), kSettings, path), "Content-Security-Policy"), expected)
         << path;
   for (const auto* path : {"/assets/index-Fx1.js", "/favicon.svg", "/img/share.png"})
