@@ -112,5 +112,7 @@ int main(int argc, char** argv) {
   };
 
   platform::run_window(window_settings(config, key), serve_console, call_bridge);
-  return 0;
+  // Closing the window ends the process, also while commands still wait (an
+  // open save dialog, a download): their workers are not waited for.
+  process.exit(0);
 }

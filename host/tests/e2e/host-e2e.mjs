@@ -39,7 +39,7 @@ function freePort() {
   });
 }
 
-const exited = (child) => new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+const exited = (child) => waitFor('the program to end', () => child.exitCode !== null || child.signalCode !== null);
 
 function assert(condition, message) {
   if (!condition) throw new Error(message);
@@ -75,6 +75,9 @@ function windowsOf(pid) {
 function mainWindowOf(pid) {
   return windowsOf(pid).find((id) => x('getwindowname', id) === 'Dunvelo');
 }
+
+// As the window's close button does: the window manager asks the program.
+const closeWindow = (id) => execFileSync('wmctrl', ['-i', '-c', id]);
 
 function geometry(id) {
   const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
@@ -169,7 +172,7 @@ class Host {
   async close() {
     const helpers = childrenOf(this.child.pid);
     await this.page.end();
-    x('windowclose', this.window);
+    closeWindow(this.window);
     await exited(this.child);
     await waitFor('the web view processes to end', () => helpers.every((pid) => !existsSync(`/proc/${pid}`)));
   }
@@ -290,7 +293,7 @@ await step('a second instance opens its own window', async () => {
   const id = await waitFor('the second window', () => mainWindowOf(second.pid));
   assert(id !== host.window, 'both instances share a window');
   assert(host.child.exitCode === null, 'the first instance ended');
-  x('windowclose', id);
+  closeWindow(id);
   await exited(second);
 });
 
@@ -338,9 +341,14 @@ await step('the refresh token lands in the keyring and never in the web view sto
   assert(holders.length === 0, `token found in ${holders.join(', ')}`);
 });
 
+await step('closing the window ends the program, also while a save dialog waits', async () => {
+  await host.page.run(`window.HostBridge.invoke('save_file', { name: 'left-open.csv', bytes: [] });`);
+  await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
+  await host.close();
+});
+
 await step('a restart of the program restores the session', async () => {
   const before = keyringToken();
-  await host.close();
   host = await Host.launch('host-restored');
   await waitFor('the restored session', async () => {
     const route = await host.route();

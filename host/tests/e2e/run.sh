@@ -21,8 +21,9 @@ fi
 [ -f "$ROOT/dist/index.html" ] || { echo "host e2e: console build dist/ missing (npm run build)" >&2; exit 1; }
 
 WORK=$(mktemp -d /tmp/dv-host-e2e.XXXXXX)
-XVFB_PID=
+XVFB_PID= WM_PID=
 cleanup() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   if [ "${DV_E2E_KEEP:-}" = 1 ]; then echo "host e2e: kept $WORK"; else rm -rf "$WORK"; fi
 }
@@ -90,6 +91,9 @@ Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2
 XVFB_PID=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
 export DISPLAY=":$DISPLAY_NUMBER"
+# A window manager, so windows close as by their close button.
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
 
 export DV_E2E_WORK=$WORK DV_E2E_APP=$WORK/app/dunvelo-staff DV_E2E_V2=$WORK/v2/dunvelo-staff
 export DV_E2E_SERVER=$SERVER DV_E2E_UPDATE_PORT=$UPDATE_PORT DV_E2E_OPENED=$WORK/opened.txt
