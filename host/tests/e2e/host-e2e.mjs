@@ -200,7 +200,8 @@ start('update-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/update-se
   join(WORK, 'updates'), join(WORK, 'tls.pem'), join(WORK, 'tls.key')]);
 const notifications = join(WORK, 'notifications.txt');
 start('notification-server', '/usr/bin/python3', [join(ROOT, 'host/tests/e2e/notification-server.py'), notifications]);
-await waitFor('the server', async () => (await fetch('http://127.0.0.1:8787/api/v1/app-version').catch(() => null))?.ok);
+await waitFor('the server', async () => (await fetch('http://127.0.0.1:8787/api/v1/app-version').catch(() => null))?.ok,
+  { timeout: 60000 });
 assert(server.exitCode === null, 'the server ended at start (is port 8787 taken?)');
 
 let host = await Host.launch('host');
