@@ -60,6 +60,22 @@ describe('FormRunner', () => {
     expect(form.fields.a).not.toBe('Required')
   })
 
+  it('does not borrow the English text of a code the current catalogue lacks', async () => {
+    const { getLocaleMessage, setLocaleMessage } = i18n.global
+    const arabic = getLocaleMessage('ar')
+    const fields: Record<string, unknown> = { ...arabic.errors.fields }
+    delete fields.too_heavy
+    setLocaleMessage('ar', { ...arabic, errors: { ...arabic.errors, fields } } as typeof arabic)
+    try {
+      i18n.global.locale.value = 'ar'
+      const form = new FormRunner()
+      await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', { weight_kg: 'too_heavy' })))
+      expect(form.fields.weight_kg).toBe(i18n.global.t('errors.fields.invalid'))
+    } finally {
+      setLocaleMessage('ar', arabic)
+    }
+  })
+
   it('sets no field texts for an offline failure', async () => {
     const form = new FormRunner()
     await form.run(() => Promise.reject(new ApiError(0, 'OFFLINE', 'No connection. Check the internet and try again.')))

@@ -1,13 +1,16 @@
 // One action at a time for a form or a block of a screen, with what the screen
 // shows about it. Only ApiErrors become state; any other error passes on.
 import { reactive } from 'vue'
-import { i18n } from '@/i18n'
+import { hasKey, i18n } from '@/i18n'
 import { ApiError } from './transport'
 
-/** The text for a server field error code, or "Check this field" for codes without one. */
+/**
+ * The text for a server field error code, or "Check this field" for codes the
+ * current language has no text for (an English text is never borrowed here).
+ */
 export function fieldErrorText(code: string): string {
-  const { t, te } = i18n.global
-  return te(`errors.fields.${code}`) ? t(`errors.fields.${code}`) : t('errors.fields.invalid')
+  const key = `errors.fields.${code}`
+  return i18n.global.t(hasKey(key) ? key : 'errors.fields.invalid')
 }
 
 export class FormRunner {
