@@ -1,5 +1,6 @@
 #include "update/installer.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,26 @@ std::string join_quoted(const std::vector<std::string>& args) {
   std::string out;
   for (const auto& arg : args) out += (out.empty() ? "" : " ") + quote_argument(arg);
   return out;
+}
+
+// Only plain files with names inside the archive are taken: a symbolic link's data
+// is its target's name, and a name that is absolute or climbs with ".." was
+// never packed as part of an update.
+bool plain_file_inside(zip_t* zip, zip_uint64_t index, std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\' ||
+      (name.size() >= 2 && name[1] == ':'))
+    return false;
+  for (std::size_t start = 0; start <= name.size();) {
+    const auto end = std::min(name.find_first_of("/\\", start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0) return false;
+  constexpr zip_uint32_t kTypeMask = 0170000, kRegular = 0100000;  // Unix st_mode bits
+  const auto type = (attributes >> 16) & kTypeMask;
+  return system != ZIP_OPSYS_UNIX || type == 0 || type == kRegular;
 }
 
 std::string random_suffix() {
@@ -57,7 +78,8 @@ std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
     if (zip_stat_index(zip, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-        !(stat.valid & ZIP_STAT_SIZE) || !wanted(stat.name))
+        !(stat.valid & ZIP_STAT_SIZE) || !wanted(stat.name) ||
+        !plain_file_inside(zip, static_cast<zip_uint64_t>(i), stat.name))
       continue;
     ArchiveEntry entry{stat.name, std::vector<std::uint8_t>(stat.size)};
     zip_file_t* file = zip_fopen_index(zip, i, 0);

@@ -29,7 +29,8 @@ struct ArchiveEntry {
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
-// The first ZIP entry whose name `wanted` accepts; nullopt when none is.
+// The first ZIP entry whose name `wanted` accepts, among plain files with
+// relative names that stay inside the archive; nullopt when none is.
 // Throws UpdateError when the archive is unreadable.
 std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
                                         const std::function<bool(const std::string&)>& wanted);

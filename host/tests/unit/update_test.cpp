@@ -365,6 +365,32 @@ TEST(Installer, OnLinuxKeepsTheOldProgramWhenAStepFails) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(Installer, TakesOnlyPlainFilesNamedInsideTheArchive) {
+  constexpr std::uint32_t kLink = 0120777, kFile = 0100755;
+  test::TempDir dir;
+  const auto program = dir.path() / "dunvelo-staff";
+  std::ofstream(program) << "old version";
+  const struct {
+    const char* what;
+    std::vector<test::ZipEntry> entries;
+  } refused[] = {
+      {"a symbolic link", {{"dunvelo-staff", "/bin/sh", kLink}}},
+      {"a climbing name", {{"../dunvelo-staff", "x", kFile}}},
+      {"a name climbing out of a folder", {{"pkg/../../dunvelo-staff", "x"}}},
+      {"an absolute name", {{"/dunvelo-staff", "x"}}},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(error_of([&] { install_linux(test::make_zip(c.entries), program); }),
+              "binary for the current target not found in the archive")
+        << c.what;
+  EXPECT_EQ(test::read_text(program), "old version");
+  EXPECT_EQ(error_of([] { recognise_installer(test::make_zip({{"setup.exe", "C:/Windows/x.exe", kLink}})); }),
+            "binary for the current target not found in the archive");
+
+  install_linux(test::make_zip({{"dunvelo-staff", "/bin/sh", kLink}, {"pkg/dunvelo-staff", "new", kFile}}), program);
+  EXPECT_EQ(test::read_text(program), "new");
+}
+
 // The whole cycle through the bridge, as the console drives it.
 TEST(UpdateCommands, CheckDownloadInstallAndRestartIntoTheNewVersion) {
   test::SigningKey key;

@@ -43,13 +43,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline std::vector<std::uint8_t> make_zip(const std::vector<std::pair<std::string, std::string>>& files) {
+struct ZipEntry {
+  std::string name;
+  std::string content;
+  std::uint32_t unix_mode = 0;  // st_mode with its file type; 0: libzip's default
+};
+
+inline std::vector<std::uint8_t> make_zip(const std::vector<ZipEntry>& files) {
   TempDir dir;
   const auto path = dir.path() / "archive.zip";
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  for (const auto& [name, content] : files)
-    zip_file_add(zip, name.c_str(), zip_source_buffer(zip, content.data(), content.size(), 0), ZIP_FL_OVERWRITE);
+  for (const auto& [name, content, unix_mode] : files) {
+    const auto index =
+        zip_file_add(zip, name.c_str(), zip_source_buffer(zip, content.data(), content.size(), 0), ZIP_FL_OVERWRITE);
+    if (unix_mode != 0) zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, unix_mode << 16);
+  }
   zip_close(zip);
   return bytes_of(read_text(path));
 }
