@@ -21,8 +21,8 @@ interface Entry {
 /** When the answer on screen was fetched, while it stands in for the server; else null. */
 export const staleSince = shallowRef<number | null>(null)
 
-function keyOf(path: string): string {
-  return path === userPath ? prefix + userPath : prefix + i18n.global.locale.value + path
+function keyOf(path: string, language: string = i18n.global.locale.value): string {
+  return path === userPath ? prefix + userPath : prefix + language + path
 }
 
 function entryOf(path: string): Entry | undefined {
@@ -55,12 +55,12 @@ export const responseCache: CacheHooks = {
     return entryOf(path)?.value
   },
 
-  write(path, value) {
+  write(path, value, language) {
     staleSince.value = null
     if (!isStored(path)) return
     const entry: Entry = { at: Date.now(), value }
     // A full store drops the whole cache rather than keep a random part of it.
-    if (!writeStored(keyOf(path), JSON.stringify(entry))) responseCache.clear()
+    if (!writeStored(keyOf(path, language), JSON.stringify(entry))) responseCache.clear()
   },
 
   clear() {

@@ -13,7 +13,8 @@ export interface TokenStore {
 export interface CacheHooks {
   /** The stored value for the path in the current language, or undefined. */
   read(path: string): unknown
-  write(path: string, value: unknown): void
+  /** `language`: the one the answer was asked in, when it may differ from the current one. */
+  write(path: string, value: unknown, language?: string): void
   clear(): void
   /** Records that the value for the path stands in for an unreachable server. */
   missed(path: string): void

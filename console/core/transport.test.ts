@@ -205,6 +205,25 @@ describe('connectivity', () => {
   })
 })
 
+describe('the language of a cached answer', () => {
+  it('is the one the call was made in, even when the interface switched meanwhile', async () => {
+    hooks.cache = responseCache
+    await signIn()
+    i18n.global.locale.value = 'ar'
+    let release: (r: Response) => void = () => undefined
+    const sent = fakeServer(() => new Promise<Response>((resolve) => (release = resolve)))
+    const call = apiRequest('GET', '/delivery-orders/O1')
+    await vi.waitFor(() => expect(sent).toHaveLength(1))
+    i18n.global.locale.value = 'en'
+    release(answer(200, { data: { status_text: 'في الطريق' } }))
+    await call
+    expect(responseCache.read('/delivery-orders/O1')).toBeUndefined()
+    i18n.global.locale.value = 'ar'
+    expect(responseCache.read('/delivery-orders/O1')).toEqual({ status_text: 'في الطريق' })
+    expect(sent[0]?.headers.get('Accept-Language')).toBe('ar')
+  })
+})
+
 describe('an expired access token', () => {
   function expiringServer(refresh: () => Response | 'offline') {
     return fakeServer((request) => {

@@ -54,6 +54,9 @@ export async function rawRequest(
   body?: unknown,
   extraHeaders: Record<string, string> = {},
 ): Promise<Response> {
+  // The language at the moment of the call, before anything is awaited:
+  // apiRequest keys the cached answer by the same reading.
+  const language = i18n.global.locale.value
   // Read now, so a call that waited for the renewal lock sends the newest token.
   if (hooks.tokens && tokenPaths.has(path)) {
     body = { refresh_token: (await hooks.tokens.read()) ?? '' }
@@ -65,7 +68,7 @@ export async function rawRequest(
         ? undefined
         : JSON.stringify(body)
 
-  const headers = new Headers({ 'Accept-Language': i18n.global.locale.value })
+  const headers = new Headers({ 'Accept-Language': language })
   for (const [name, value] of Object.entries(hooks.headers)) headers.set(name, value)
   for (const [name, value] of Object.entries(extraHeaders)) headers.set(name, value)
   const token = accessToken()
@@ -134,6 +137,9 @@ export async function apiRequest<T = unknown>(
   body?: unknown,
   extraHeaders?: Record<string, string>,
 ): Promise<T> {
+  // The answer's texts are in the language asked for, even if the interface
+  // switches while the call waits; its cache key must say so.
+  let language = i18n.global.locale.value
   let answer: Response
   try {
     answer = await rawRequest(method, path, body, extraHeaders)
@@ -146,6 +152,7 @@ export async function apiRequest<T = unknown>(
 
   if (answer.status === 426) hooks.outdated?.()
   if (answer.status === 401 && !path.startsWith('/auth/') && (await refreshSession())) {
+    language = i18n.global.locale.value
     answer = await rawRequest(method, path, body, extraHeaders)
   }
   if (answer.status === 204) return undefined as T
@@ -153,6 +160,6 @@ export async function apiRequest<T = unknown>(
   const envelope = await readEnvelope(answer)
   if (!answer.ok) throw errorFrom(answer.status, envelope)
   const result = 'meta' in envelope ? envelope : envelope.data
-  if (method === 'GET') hooks.cache?.write(path, result)
+  if (method === 'GET') hooks.cache?.write(path, result, language)
   return result as T
 }
