@@ -6,8 +6,6 @@
 #include <cstring>
 #include <system_error>
 
-#include <sodium.h>
-
 #include "update/installer.hpp"
 #include "update/update_error.hpp"
 
@@ -46,12 +44,7 @@ void install_linux(std::span<const std::uint8_t> archive, const std::filesystem:
   });
   if (!entry) throw UpdateError("binary for the current target not found in the archive");
 
-  if (sodium_init() < 0) throw UpdateError("random generator unavailable");
-  std::uint8_t random[8];
-  randombytes_buf(random, sizeof random);
-  char hex[sizeof random * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, random, sizeof random);
-  const auto staged = executable.parent_path() / ("." + name + ".update-" + hex);
+  const auto staged = executable.parent_path() / ("." + name + ".update-" + random_suffix());
 
   if (const int code = write_executable(staged, entry->bytes); code != 0) {
     ::unlink(staged.c_str());

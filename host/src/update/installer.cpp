@@ -50,6 +50,8 @@ bool plain_file_inside(zip_t* zip, zip_uint64_t index, std::string_view name) {
   return system != ZIP_OPSYS_UNIX || type == 0 || type == kRegular;
 }
 
+}  // namespace
+
 std::string random_suffix() {
   if (sodium_init() < 0) throw UpdateError("random generator unavailable");
   std::uint8_t bytes[8];
@@ -58,8 +60,6 @@ std::string random_suffix() {
   sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
   return hex;
 }
-
-}  // namespace
 
 std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
                                         const std::function<bool(const std::string&)>& wanted) {

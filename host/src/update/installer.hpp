@@ -53,6 +53,9 @@ CommandLine msi_command(const std::string& package_path, config::InstallMode mod
                         const std::vector<std::string>& extra_args,
                         const std::optional<std::string>& system_root);
 
+// 16 random hexadecimal digits, so temporary names cannot be guessed.
+std::string random_suffix();
+
 // The reason the shell gives for a failed start, by its return code.
 std::string shell_execute_error_text(long code);
 
