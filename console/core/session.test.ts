@@ -168,6 +168,20 @@ describe('refreshSession', () => {
     expect(await refreshSession()).toBe(false)
   })
 
+  it('does not undo a sign-out that happened while it waited for the server', async () => {
+    const tokens = memoryTokens('R1')
+    hooks.tokens = tokens
+    await startSession(loginResult('U1', 'A1'))
+    let release: (r: Response) => void = () => undefined
+    const sent = fakeServer(() => new Promise<Response>((resolve) => (release = resolve)))
+    const renewing = refreshSession()
+    await vi.waitFor(() => expect(sent).toHaveLength(1))
+    endSession()
+    release(answer(200, { data: loginResult('U1', 'A2', 'R2') }))
+    expect(await renewing).toBe(false)
+    expect([accessToken(), currentUser.value, localStorage.getItem('dv_session'), tokens.value]).toEqual([null, null, null, null])
+  })
+
   it('runs under the named lock when the client offers one', async () => {
     const locks = fakeLocks()
     vi.stubGlobal('navigator', { ...navigator, locks })

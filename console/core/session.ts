@@ -33,6 +33,8 @@ export const currentUser = shallowRef<User | null>(null)
 
 let heldToken: string | null = null
 let renewal: Promise<boolean> | null = null
+/** Counts `endSession` calls, so a renewal can tell that the session ended while it waited. */
+let sessionsEnded = 0
 let navigateToSignIn: () => unknown = () => undefined
 
 /** The access token currently held, or null. */
@@ -58,6 +60,7 @@ export async function startSession(result: LoginResult): Promise<void> {
 
 /** Forgets the session: token, user, flag, stored refresh token and cache. */
 export function endSession(): void {
+  sessionsEnded += 1
   heldToken = null
   currentUser.value = null
   removeStored(sessionFlag)
@@ -66,6 +69,7 @@ export function endSession(): void {
 }
 
 async function renew(): Promise<boolean> {
+  const endedBefore = sessionsEnded
   let answer: Response
   try {
     answer = await rawRequest('POST', '/auth/refresh')
@@ -78,6 +82,8 @@ async function renew(): Promise<boolean> {
   }
   if (answer.ok) {
     const { data } = await readEnvelope(answer)
+    // Signed out meanwhile: adopting the new tokens would undo the sign-out.
+    if (sessionsEnded !== endedBefore) return false
     await startSession(data as LoginResult)
     return true
   }
