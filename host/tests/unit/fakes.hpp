@@ -135,6 +135,10 @@ class TestHost {
                                           [this](const std::string& s) { scripts.push_back(s); }});
   }
 
+  // A worker may still be inside post() when the reply is in: join the
+  // workers before the queue they post to (declared later) is gone.
+  ~TestHost() { dispatcher.reset(); }
+
   // The reply envelope ({"ok": …} or {"error": …}).
   nlohmann::json call(const std::string& cmd, nlohmann::json args = nlohmann::json::object(),
                       std::string_view origin = "dunvelo://localhost", std::string_view window = "main",
