@@ -104,6 +104,19 @@ describe('FormRunner', () => {
     expect(form.done).toBe(false)
   })
 
+  it('shows only the latest run when an earlier one ends after it started', async () => {
+    const form = new FormRunner()
+    const [first, second] = [deferred(), deferred()]
+    const firstRun = form.run(() => first.promise)
+    const secondRun = form.run(() => second.promise)
+    first.reject(new ApiError(500, 'SERVER', 'Old', { phone: 'taken' }))
+    expect(await firstRun).toBe(false)
+    expect([form.busy, form.error, form.fields]).toEqual([true, '', {}])
+    second.resolve()
+    expect(await secondRun).toBe(true)
+    expect([form.busy, form.error, form.done]).toEqual([false, '', true])
+  })
+
   it('passes any other error on unchanged and is no longer busy', async () => {
     const form = new FormRunner()
     const bug = new TypeError('not an ApiError')

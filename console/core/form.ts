@@ -1,6 +1,6 @@
 // One action at a time for a form or a block of a screen, with what the screen
 // shows about it. Only ApiErrors become state; any other error passes on.
-import { reactive } from 'vue'
+import { reactive, toRaw } from 'vue'
 import { hasKey, i18n } from '@/i18n'
 import { ApiError } from './transport'
 
@@ -12,6 +12,9 @@ export function fieldErrorText(code: string): string {
   const key = `errors.fields.${code}`
   return i18n.global.t(hasKey(key) ? key : 'errors.fields.invalid')
 }
+
+/** The number of the latest run of each runner; kept off the observable state. */
+const latestRun = new WeakMap<FormRunner, number>()
 
 export class FormRunner {
   busy = false
@@ -26,21 +29,29 @@ export class FormRunner {
 
   /** True when the action succeeded, false when it raised an ApiError. */
   async run(action: () => Promise<unknown>): Promise<boolean> {
+    const self = toRaw(this)
+    const attempt = (latestRun.get(self) ?? 0) + 1
+    latestRun.set(self, attempt)
+    // A run overtaken by a later one (a list reloaded before its last load ended)
+    // leaves the state to the later run: only the latest attempt is shown.
+    const latest = () => latestRun.get(self) === attempt
     this.busy = true
     this.error = ''
     this.done = false
     this.fields = {}
     try {
       await action()
-      this.done = true
+      if (latest()) this.done = true
       return true
     } catch (error) {
       if (!(error instanceof ApiError)) throw error
-      this.error = error.message
-      for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
+      if (latest()) {
+        this.error = error.message
+        for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
+      }
       return false
     } finally {
-      this.busy = false
+      if (latest()) this.busy = false
     }
   }
 }
