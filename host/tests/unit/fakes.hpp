@@ -145,7 +145,10 @@ class TestHost {
                       std::optional<std::string> with_key = std::nullopt) {
     std::optional<std::string> reply;
     dispatcher->handle({window, origin}, {{"key", with_key.value_or(key)}, {"cmd", cmd}, {"args", args}},
-                       [&](std::string text) { reply = std::move(text); });
+                       [&](std::string text) {
+                         replied_on = std::this_thread::get_id();
+                         reply = std::move(text);
+                       });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!reply && std::chrono::steady_clock::now() < deadline) pump();
     if (!reply) throw std::runtime_error("no reply to " + cmd);
@@ -164,6 +167,7 @@ class TestHost {
   bridge::Resources resources;
   commands::Services services;
   std::vector<std::string> scripts;  // run in the page, in order
+  std::thread::id replied_on;        // thread of the last reply
   std::optional<bridge::Dispatcher> dispatcher;
 
  private:

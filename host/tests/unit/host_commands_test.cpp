@@ -148,12 +148,13 @@ class SaveFile : public ::testing::Test {
   test::TestHost host;
 };
 
-TEST_F(SaveFile, WritesTheBytesWhereTheUserChoseOffTheCallingThread) {
+TEST_F(SaveFile, WritesTheBytesWhereTheUserChoseOffTheMainThreadAndAnswersOnIt) {
   host.save_dialog.answer = dir / "renamed-by-user";
   std::ofstream(dir / "renamed-by-user") << "older and longer content";
   EXPECT_EQ(host.call("save_file", {{"name", "dunvelo-orders.csv"}, {"bytes", {104, 105, 0, 255}}}), kOk);
   EXPECT_EQ(host.save_dialog.asked, std::vector<std::string>{"dunvelo-orders.csv"});
   EXPECT_NE(host.save_dialog.asked_on, std::this_thread::get_id());
+  EXPECT_EQ(host.replied_on, std::this_thread::get_id());  // the page is answered on the main thread
   EXPECT_EQ(contents(dir / "renamed-by-user"), std::string("hi\0\xFF", 4));
 }
 
