@@ -2,6 +2,7 @@
 // account and the screens shared with customers and the public) and the
 // catch-all. Screens are loaded on first use.
 import type { RouteRecordRaw } from 'vue-router'
+import { staffRoles } from '@/model/roles'
 import type { AccessRule } from './access'
 import { storedLanguage } from './locale'
 import AdminLayout from './AdminLayout.vue'
@@ -54,7 +55,7 @@ const Contact = () => import('@/screens/public/Contact.vue')
 const Help = () => import('@/screens/public/Help.vue')
 const Legal = () => import('@/screens/public/Legal.vue')
 
-const staff: AccessRule = ['admin', 'employee']
+const staff: AccessRule = staffRoles
 const admin: AccessRule = ['admin']
 const owners: AccessRule = ['organization', 'vehicle_partner']
 const organization: AccessRule = ['organization']
@@ -122,7 +123,7 @@ const plainArea: RouteRecordRaw[] = [
     path: 'orders/new',
     name: 'order-new',
     component: OrderForm,
-    meta: { access: ['organization', 'admin', 'employee'] },
+    meta: { access: ['organization', ...staffRoles] },
   },
   { path: 'orders/:id', name: 'order', component: OrderDetail, meta: { access: orderParties } },
   { path: 'available', name: 'available', component: Available, meta: { access: ['driver'] } },
