@@ -1,42 +1,15 @@
 #include "auth/key_box.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
+#include "auth/secrets.hpp"
+
 namespace dv::auth {
-namespace {
 
-// O_EXCL: when two starts race, one writes and both read the same key.
-void create_key(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) {
-    if (errno == EEXIST) return;
-    throw std::runtime_error("cannot create key file: " + file.string());
-  }
-  unsigned char key[crypto_secretbox_KEYBYTES];
-  crypto_secretbox_keygen(key);
-  const bool written = ::write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key);
-  sodium_memzero(key, sizeof key);
-  ::close(fd);
-  if (!written) throw std::runtime_error("cannot write key file: " + file.string());
-}
-
-}  // namespace
-
-KeyBox KeyBox::from_key_file(const std::filesystem::path& file) {
-  create_key(file);
-  std::array<unsigned char, 32> key{};
-  std::ifstream in(file, std::ios::binary);
-  in.read(reinterpret_cast<char*>(key.data()), key.size());
-  if (in.gcount() != static_cast<std::streamsize>(key.size()))
-    throw std::runtime_error("key file is damaged: " + file.string());
-  return KeyBox(key);
-}
+KeyBox KeyBox::from_key_file(const std::filesystem::path& file) { return KeyBox(server_key(file)); }
 
 std::string KeyBox::seal(std::string_view plain) const {
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());

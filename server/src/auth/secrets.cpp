@@ -1,11 +1,36 @@
 #include "auth/secrets.hpp"
 
 #include <sodium.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 
 namespace dv::auth {
+namespace {
+
+// Written whole to a private temporary file, then linked into place: link()
+// fails when the key exists, so no one ever reads a key half written.
+void create_key(const std::filesystem::path& file) {
+  if (std::filesystem::exists(file)) return;
+  std::string temporary = file.string() + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());  // mode 0600
+  if (fd < 0) throw std::runtime_error("cannot create key file: " + file.string());
+  ServerKey key;
+  randombytes_buf(key.data(), key.size());
+  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  written = ::fsync(fd) == 0 && written;
+  ::close(fd);
+  sodium_memzero(key.data(), key.size());
+  const bool linked = written && (::link(temporary.c_str(), file.c_str()) == 0 || errno == EEXIST);
+  ::unlink(temporary.c_str());
+  if (!linked) throw std::runtime_error("cannot write key file: " + file.string());
+}
+
+}  // namespace
 
 void init_crypto() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
@@ -28,5 +53,16 @@ std::string token_hash(std::string_view token) {
 }
 
 std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+ServerKey server_key(const std::filesystem::path& file) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+  create_key(file);
+  ServerKey key{};
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(key.data()), key.size());
+  if (in.gcount() != static_cast<std::streamsize>(key.size()))
+    throw std::runtime_error("key file is damaged: " + file.string());
+  return key;
+}
 
 }  // namespace dv::auth

@@ -1,13 +1,10 @@
 #include "files/signed_url.hpp"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-#include <unistd.h>
 
 #include <sodium.h>
+
+#include "auth/secrets.hpp"
 
 namespace dv::files {
 namespace {
@@ -19,41 +16,9 @@ std::string signed_text(std::string_view file_id, std::string_view expires) {
   return text;
 }
 
-UrlSigner::Key read_key(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  UrlSigner::Key key{};
-  in.read(reinterpret_cast<char*>(key.data()), key.size());
-  if (in.gcount() != static_cast<std::streamsize>(key.size()))
-    throw std::runtime_error("file address key is damaged: " + file.string());
-  return key;
-}
-
-// The key is written whole to a private temporary file and then linked into
-// place: link() fails when the key exists, so racing starts all read the
-// one complete key.
-void create_key(const std::filesystem::path& file) {
-  if (std::filesystem::exists(file)) return;
-  std::string temporary = file.string() + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());  // mode 0600
-  if (fd < 0) throw std::runtime_error("cannot create file address key: " + file.string());
-  UrlSigner::Key key;
-  crypto_auth_hmacsha256_keygen(key.data());
-  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-  written = ::fsync(fd) == 0 && written;
-  ::close(fd);
-  sodium_memzero(key.data(), key.size());
-  const bool linked = written && (::link(temporary.c_str(), file.c_str()) == 0 || errno == EEXIST);
-  ::unlink(temporary.c_str());
-  if (!linked) throw std::runtime_error("cannot write file address key: " + file.string());
-}
-
 }  // namespace
 
-UrlSigner UrlSigner::from_key_file(const std::filesystem::path& file) {
-  if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
-  create_key(file);
-  return UrlSigner(read_key(file));
-}
+UrlSigner UrlSigner::from_key_file(const std::filesystem::path& file) { return UrlSigner(auth::server_key(file)); }
 
 std::string UrlSigner::signature(std::string_view file_id, std::string_view expires) const {
   const std::string text = signed_text(file_id, expires);

@@ -1,9 +1,15 @@
-// Two-step codes against RFC 6238's test vectors, and the text forms of
-// keys and identifiers.
+// Two-step codes against RFC 6238's test vectors, the box their keys are
+// sealed in, and the text forms of keys and identifiers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <set>
+#include <thread>
+#include <vector>
 
+#include "auth/key_box.hpp"
 #include "auth/totp.hpp"
 #include "db/ids.hpp"
 
@@ -43,6 +49,36 @@ TEST(Base32, RoundTripsAndReadsWhatPeopleType) {
   EXPECT_EQ(auth::base32_decode("gezd gnbv gy3t qojq gezd gnbv gy3t qojq"), "12345678901234567890");
   EXPECT_EQ(auth::base32_decode(auth::base32_encode("f")), "f");
   EXPECT_THROW(auth::base32_decode("GEZ1"), std::invalid_argument);
+}
+
+// Two admins setting up their second step on a fresh server both reach for
+// the not yet written key: each must get the one key, never a partial file.
+TEST(KeyBox, RacingFirstUsesShareOneKey) {
+  for (int round = 0; round < 20; ++round) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("dv-box-race-" + std::to_string(::getpid()) + "-" + std::to_string(round));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> sealed(8);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (auto& one : sealed) {
+      threads.emplace_back([&one, &dir, &failures] {
+        try {
+          one = auth::two_step_box(dir).seal("JBSWY3DPEHPK3PXP");
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0) << "round " << round;
+    if (failures == 0) {
+      const auto box = auth::two_step_box(dir);
+      for (const auto& one : sealed) EXPECT_EQ(box.open(one), "JBSWY3DPEHPK3PXP") << "round " << round;
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(Ids, AreTwentySixCrockfordCharactersInTimeOrder) {
