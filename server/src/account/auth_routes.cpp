@@ -58,7 +58,7 @@ http::Reply password_forgot(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::password_forgot());
   auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>());
   if (user && auth::link_wait(ctx.db, user->id, auth::LinkPurpose::reset) == 0)
-    auth::send_reset_mail(ctx.db, *user, ctx.config.public_origin);
+    auth::send_link_mail(ctx.db, *user, auth::LinkPurpose::reset, ctx.config.public_origin);
   return http::no_content();
 }
 

@@ -45,7 +45,7 @@ http::Reply update_me(http::Context& ctx) {
     ctx.db.run("UPDATE users SET email = ?, email_verified = 0 WHERE id = ?", body["email"].get<std::string>(),
                user.id);
   auto updated = *auth::find_user(ctx.db, user.id);
-  if (new_email) auth::send_verification_mail(ctx.db, updated, ctx.config.public_origin);
+  if (new_email) auth::send_link_mail(ctx.db, updated, auth::LinkPurpose::verify, ctx.config.public_origin);
   transaction.commit();
   return http::data(auth::to_json(updated));
 }
@@ -88,7 +88,7 @@ http::Reply resend_verification(http::Context& ctx) {
   if (ctx.user().email_verified) throw http::Error(409, "ALREADY_VERIFIED");
   if (const auto wait = auth::link_wait(ctx.db, ctx.user().id, auth::LinkPurpose::verify); wait > 0)
     throw http::too_many_attempts(wait, ctx.lang);
-  auth::send_verification_mail(ctx.db, ctx.user(), ctx.config.public_origin);
+  auth::send_link_mail(ctx.db, ctx.user(), auth::LinkPurpose::verify, ctx.config.public_origin);
   return http::no_content();
 }
 

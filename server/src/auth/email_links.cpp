@@ -8,13 +8,49 @@
 namespace dv::auth {
 namespace {
 
-const char* purpose_name(LinkPurpose purpose) { return purpose == LinkPurpose::verify ? "verify" : "reset"; }
+struct Wording {
+  const char* subject;
+  const char* lead;  // the line before the link
+  const char* tail;  // the paragraph after it
+};
 
-std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose, std::int64_t seconds) {
+// What differs between the purposes; the mail around it is the same.
+struct Kind {
+  const char* name;   // as stored
+  const char* route;  // of the console
+  std::int64_t seconds;
+  Wording en;
+  Wording ar;
+};
+
+const Kind& kind_of(LinkPurpose purpose) {
+  static const Kind verify{
+      "verify",
+      "verify-email",
+      verify_link_seconds,
+      {"Confirm your email for Dunvelo", "Open this link to confirm your email address:",
+       "The link works once and for 48 hours. If you did not ask for it, ignore this message."},
+      {"أكّد بريدك الإلكتروني في دنفيلو", "افتح هذا الرابط لتأكيد بريدك الإلكتروني:",
+       "يعمل الرابط مرة واحدة خلال 48 ساعة. إن لم تطلبه فتجاهل هذه الرسالة."}};
+  static const Kind reset{
+      "reset",
+      "reset-password",
+      reset_link_seconds,
+      {"Set a new Dunvelo password", "Open this link to set a new password:",
+       "The link works once and for one hour. If you did not ask for it, ignore this message; your password "
+       "stays as it is."},
+      {"عيّن كلمة مرور جديدة في دنفيلو", "افتح هذا الرابط لتعيين كلمة مرور جديدة:",
+       "يعمل الرابط مرة واحدة خلال ساعة. إن لم تطلبه فتجاهل هذه الرسالة، وستبقى كلمة مرورك كما هي."}};
+  return purpose == LinkPurpose::verify ? verify : reset;
+}
+
+const char* purpose_name(LinkPurpose purpose) { return kind_of(purpose).name; }
+
+std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose) {
   auto token = random_token();
   const auto now = unix_now();
   db.run("INSERT INTO email_links (hash, user_id, purpose, email, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?)",
-         token_hash(token), user.id, purpose_name(purpose), user.email, now, now + seconds);
+         token_hash(token), user.id, purpose_name(purpose), user.email, now, now + kind_of(purpose).seconds);
   return token;
 }
 
@@ -34,30 +70,14 @@ std::string console_link(std::string_view origin, std::string_view lang, std::st
   return std::string(origin) + "/#/" + std::string(lang) + "/" + std::string(route) + "#" + std::string(token);
 }
 
-void send_verification_mail(db::Connection& db, const User& user, std::string_view origin) {
-  const auto link = console_link(origin, user.locale, "verify-email", make_link(db, user, LinkPurpose::verify,
-                                                                               verify_link_seconds));
+void send_link_mail(db::Connection& db, const User& user, LinkPurpose purpose, std::string_view origin) {
+  const Kind& kind = kind_of(purpose);
   const bool en = user.locale == "en";
+  const Wording& words = en ? kind.en : kind.ar;
+  const auto link = console_link(origin, user.locale, kind.route, make_link(db, user, purpose));
+  const std::string greeting = en ? "Hello " + user.name + "," : "مرحبًا " + user.name + "،";
   send_mail(db, user.id,
-            {user.email, en ? "Confirm your email for Dunvelo" : "أكّد بريدك الإلكتروني في دنفيلو",
-             en ? "Hello " + user.name + ",\n\nOpen this link to confirm your email address:\n" + link +
-                      "\n\nThe link works once and for 48 hours. If you did not ask for it, ignore this message."
-                : "مرحبًا " + user.name + "،\n\nافتح هذا الرابط لتأكيد بريدك الإلكتروني:\n" + link +
-                      "\n\nيعمل الرابط مرة واحدة خلال 48 ساعة. إن لم تطلبه فتجاهل هذه الرسالة."});
-}
-
-void send_reset_mail(db::Connection& db, const User& user, std::string_view origin) {
-  const auto link = console_link(origin, user.locale, "reset-password", make_link(db, user, LinkPurpose::reset,
-                                                                                 reset_link_seconds));
-  const bool en = user.locale == "en";
-  send_mail(db, user.id,
-            {user.email, en ? "Set a new Dunvelo password" : "عيّن كلمة مرور جديدة في دنفيلو",
-             en ? "Hello " + user.name + ",\n\nOpen this link to set a new password:\n" + link +
-                      "\n\nThe link works once and for one hour. If you did not ask for it, ignore this message; "
-                      "your password stays as it is."
-                : "مرحبًا " + user.name + "،\n\nافتح هذا الرابط لتعيين كلمة مرور جديدة:\n" + link +
-                      "\n\nيعمل الرابط مرة واحدة خلال ساعة. إن لم تطلبه فتجاهل هذه الرسالة، وستبقى كلمة مرورك "
-                      "كما هي."});
+            {user.email, words.subject, greeting + "\n\n" + words.lead + "\n" + link + "\n\n" + words.tail});
 }
 
 std::optional<std::string> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {

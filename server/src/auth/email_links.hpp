@@ -29,8 +29,7 @@ std::string console_link(std::string_view origin, std::string_view lang, std::st
 std::int64_t link_wait(db::Connection& db, const std::string& user_id, LinkPurpose purpose);
 
 // Makes a link for the user's current address and mails it in the user's language.
-void send_verification_mail(db::Connection& db, const User& user, std::string_view origin);
-void send_reset_mail(db::Connection& db, const User& user, std::string_view origin);
+void send_link_mail(db::Connection& db, const User& user, LinkPurpose purpose, std::string_view origin);
 
 // Marks the link used and gives its user, when the link is live, unused,
 // of this purpose, and still for the user's current address.
