@@ -182,6 +182,20 @@ describe('refreshSession', () => {
     expect([accessToken(), currentUser.value, localStorage.getItem('dv_session'), tokens.value]).toEqual([null, null, null, null])
   })
 
+  it('does not undo a sign-out that happened while it waited for the lock', async () => {
+    let unlock: () => void = () => undefined
+    const held = new Promise<void>((resolve) => (unlock = resolve))
+    const request = vi.fn((_name: string, task: () => Promise<unknown>) => held.then(task))
+    vi.stubGlobal('navigator', { ...navigator, locks: { request } })
+    await startSession(loginResult('U1', 'A1'))
+    fakeServer(() => answer(200, { data: loginResult('U1', 'A2', 'R2') }))
+    const renewing = refreshSession()
+    endSession()
+    unlock()
+    expect(await renewing).toBe(false)
+    expect([accessToken(), currentUser.value]).toEqual([null, null])
+  })
+
   it('runs under the named lock when the client offers one', async () => {
     const locks = fakeLocks()
     vi.stubGlobal('navigator', { ...navigator, locks })

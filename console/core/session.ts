@@ -68,8 +68,8 @@ export function endSession(): void {
   hooks.cache?.clear()
 }
 
-async function renew(): Promise<boolean> {
-  const endedBefore = sessionsEnded
+/** `endedBefore`: the count of ended sessions when the renewal was asked for. */
+async function renew(endedBefore: number): Promise<boolean> {
   let answer: Response
   try {
     answer = await rawRequest('POST', '/auth/refresh')
@@ -104,7 +104,9 @@ function underLock(task: () => Promise<boolean>): Promise<boolean> {
 export function refreshSession(): Promise<boolean> {
   if (readStored(sessionFlag) !== '1') return Promise.resolve(false)
   if (renewal) return renewal
-  const running = underLock(renew).finally(() => {
+  // Counted before the lock is waited for: a sign-out meanwhile counts too.
+  const endedBefore = sessionsEnded
+  const running = underLock(() => renew(endedBefore)).finally(() => {
     renewal = null
   })
   renewal = running
