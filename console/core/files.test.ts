@@ -153,6 +153,21 @@ describe('downloadFile', () => {
     ])
   })
 
+  it('raises OFFLINE when the connection breaks off in the middle of the file', async () => {
+    hooks.saveFile = vi.fn(async () => undefined)
+    const broken = new ReadableStream({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('a,b\n'))
+        controller.error(new TypeError('network error'))
+      },
+    })
+    fakeServer(() => new Response(broken, { status: 200 }))
+    const error = await downloadFile('/reports/x.csv', 'x.csv').catch((e: unknown) => e)
+    expect(error).toBeInstanceOf(ApiError)
+    expect([(error as ApiError).status, (error as ApiError).code]).toEqual([0, 'OFFLINE'])
+    expect(hooks.saveFile).not.toHaveBeenCalled()
+  })
+
   it('saves through the browser when there is no save hook', async () => {
     fakeServer(() => new Response('a,b'))
     vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:x')

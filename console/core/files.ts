@@ -2,7 +2,7 @@
 // downloads saved, stored files opened through their short-lived address.
 import { i18n } from '@/i18n'
 import { hooks } from './hooks'
-import { ApiError, apiRequest, rawRequest, serverOrigin } from './transport'
+import { ApiError, apiRequest, offlineError, rawRequest, serverOrigin } from './transport'
 import { refreshSession } from './session'
 
 const reducedTypes = new Set(['image/jpeg', 'image/png', 'image/webp'])
@@ -97,7 +97,13 @@ export async function downloadFile(path: string, name: string): Promise<void> {
   let answer = await rawRequest('GET', path)
   if (answer.status === 401 && (await refreshSession())) answer = await rawRequest('GET', path)
   if (!answer.ok) throw new ApiError(answer.status, 'SERVER', i18n.global.t('errors.server'))
-  const content = new Uint8Array(await answer.arrayBuffer())
+  let content: Uint8Array
+  try {
+    content = new Uint8Array(await answer.arrayBuffer())
+  } catch {
+    // The connection broke off mid-download: the same failure as no answer.
+    throw offlineError()
+  }
   if (hooks.saveFile) await hooks.saveFile(name, content)
   else saveInBrowser(name, content)
 }

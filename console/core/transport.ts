@@ -40,7 +40,8 @@ export interface Paged<T> {
 
 const tokenPaths = new Set(['/auth/refresh', '/auth/logout'])
 
-function offlineError(): ApiError {
+/** The error of a call that got no (complete) answer, in the current language. */
+export function offlineError(): ApiError {
   return new ApiError(0, 'OFFLINE', i18n.global.t('errors.offline'))
 }
 
