@@ -6,6 +6,7 @@
 #include "auth/sessions.hpp"
 #include "auth/totp.hpp"
 #include "auth/two_step.hpp"
+#include "files/store.hpp"
 #include "http/error.hpp"
 #include "rules/bodies.hpp"
 
@@ -68,7 +69,9 @@ http::Reply delete_me(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   auth::revoke_all_sessions(ctx.db, ctx.user().id);
   auth::erase_account(ctx.db, ctx.user().id);
+  const auto uploads = files::forget_files_of(ctx.db, ctx.user().id);
   transaction.commit();
+  files::remove_bytes(ctx.config.data_dir, uploads);
   auto reply = http::no_content();
   clear_refresh_cookie(ctx, reply);
   return reply;

@@ -45,6 +45,20 @@ std::optional<StoredFile> find_file(db::Connection& db, const std::string& id) {
   return StoredFile{row.text(0), row.text(1), row.text(2), row.text(3), row.integer(4)};
 }
 
+std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id) {
+  std::vector<std::string> ids;
+  auto rows = db.query("DELETE FROM files WHERE owner_id = ? RETURNING id", owner_id);
+  while (rows.step()) ids.push_back(rows.text(0));
+  return ids;
+}
+
+void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::string>& ids) {
+  for (const auto& id : ids) {
+    std::error_code ignored;  // an orphaned file harms no one; the account is gone either way
+    std::filesystem::remove(file_path(data_dir, id), ignored);
+  }
+}
+
 bool may_see(const auth::User& user, const StoredFile& file) {
   return user.id == file.owner_id || auth::is_staff(user);
 }

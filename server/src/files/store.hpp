@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "auth/users.hpp"
 #include "db/database.hpp"
@@ -26,6 +27,11 @@ StoredFile store_file(db::Connection& db, const std::filesystem::path& data_dir,
 std::optional<StoredFile> find_file(db::Connection& db, const std::string& id);
 
 std::filesystem::path file_path(const std::filesystem::path& data_dir, const std::string& id);
+
+// Forgets the files a user uploaded and gives their ids; the bytes go with
+// remove_bytes() once the forgetting is committed.
+std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id);
+void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::string>& ids);
 
 // The uploader and staff see a file; areas that hand a file to someone
 // else (a receipt to its customer, a proof to its sender) widen this here.

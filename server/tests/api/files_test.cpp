@@ -185,6 +185,22 @@ TEST_F(Files, AddressOnlyForTheUploaderAndStaff) {
   EXPECT_EQ(theirs.body, missing.body);
 }
 
+// The account page promises that deleting the account removes its files.
+TEST_F(Files, GoneWithTheAccountThatUploadedThem) {
+  const Json driver = sign_in("driver@dunvelo.test");
+  const std::string id = uploaded(bearer(driver), pdf);
+  const auto admin = bearer(sign_in("admin@dunvelo.test"));
+  const std::string kept = uploaded(admin);
+  const std::string url = call("GET", "/files/" + id, std::nullopt, admin).body["data"]["url"];
+
+  ASSERT_EQ(call("DELETE", "/me", Json{{"password", demo_password}}, bearer(driver)).status, 204);
+  EXPECT_EQ(call("GET", "/files/" + id, std::nullopt, admin).status, 404);
+  EXPECT_EQ(fetch(url)->status, 404) << "an address handed out before";
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "files" / id));
+  EXPECT_EQ(call("GET", "/files/" + kept, std::nullopt, admin).status, 200) << "others' files stay";
+  EXPECT_TRUE(std::filesystem::exists(data_dir() / "files" / kept));
+}
+
 TEST_F(Files, SignedAddressServesTheBytesSafely) {
   const auto org = bearer(sign_in("org@dunvelo.test"));
   const std::string id = uploaded(org, pdf);
