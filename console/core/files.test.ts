@@ -56,6 +56,15 @@ describe('shrinkImage', () => {
     expect(drawn).toEqual([])
   })
 
+  it('returns a large picture unchanged, and releases it, when no canvas can be drawn', async () => {
+    const close = vi.fn()
+    vi.stubGlobal('createImageBitmap', async () => ({ width: 4000, height: 3000, close }))
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null)
+    const file = picture('p.png', 'image/png', '4000x3000')
+    expect(await shrinkImage(file)).toBe(file)
+    expect(close).toHaveBeenCalledOnce()
+  })
+
   it('returns the picture unchanged when encoding fails', async () => {
     fakePictures({ encodes: false })
     const file = picture('p.png', 'image/png', '4000x3000')

@@ -44,20 +44,22 @@ export async function shrinkImage(file: File): Promise<File> {
   if (!reducedTypes.has(file.type)) return file
   const picture = await decode(file)
   if (!picture) return file
-  const size = reducedSize(picture.width, picture.height)
-  if (!size) {
+  let canvas: HTMLCanvasElement
+  // A decoded picture holds memory outside the heap until it is closed, on every way out.
+  try {
+    const size = reducedSize(picture.width, picture.height)
+    if (!size) return file
+    canvas = document.createElement('canvas')
+    canvas.width = size.width
+    canvas.height = size.height
+    const context = canvas.getContext('2d')
+    if (!context) return file
+    context.imageSmoothingEnabled = true
+    context.imageSmoothingQuality = 'high'
+    context.drawImage(picture, 0, 0, size.width, size.height)
+  } finally {
     picture.close()
-    return file
   }
-  const canvas = document.createElement('canvas')
-  canvas.width = size.width
-  canvas.height = size.height
-  const context = canvas.getContext('2d')
-  if (!context) return file
-  context.imageSmoothingEnabled = true
-  context.imageSmoothingQuality = 'high'
-  context.drawImage(picture, 0, 0, size.width, size.height)
-  picture.close()
   const jpeg = await encodeJpeg(canvas)
   if (!jpeg) return file
   return new File([jpeg], jpegName(file.name), { type: 'image/jpeg' })
