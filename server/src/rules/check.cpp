@@ -253,12 +253,13 @@ class Checker {
   }
 
   std::optional<Json> check(const Number& rule, const Json& given, const std::string& path) {
-    Json v = given;
+    // No copy before the type is known: copying a deeply nested value recurses.
+    std::optional<Json> read;
     if (rule.from_text && given.is_string()) {
-      auto read = number_from_text(given.get_ref<const std::string&>());
+      read = number_from_text(given.get_ref<const std::string&>());
       if (!read) return fail(path, "invalid_type");
-      v = std::move(*read);
     }
+    const Json& v = read ? *read : given;
     if (!v.is_number()) return fail(path, "invalid_type");
     const double x = v.get<double>();
     if (rule.whole && std::trunc(x) != x) return fail(path, "invalid_type");
@@ -300,7 +301,9 @@ class Checker {
         if (!entry.is_object() || !entry.contains(member)) continue;
         key = &entry[member];
       }
-      if (key->is_null()) continue;
+      // Only plain values count: anything else failed its own rule, and
+      // comparing nested values recurses as deep as they go.
+      if (!key->is_primitive() || key->is_null()) continue;
       if (std::any_of(seen.begin(), seen.end(), [&](const Json* s) { return *s == *key; }))
         return true;
       seen.push_back(key);

@@ -53,7 +53,8 @@ struct List {
   std::shared_ptr<const Rule> entry;
   std::size_t min = 0;
   std::size_t max = 0;
-  // Entries must differ in this member (empty: in their whole value).
+  // Entries must differ in this member (empty: in their whole value); only
+  // plain values (text, number, flag) are compared.
   std::optional<std::string> unique_by;
 };
 

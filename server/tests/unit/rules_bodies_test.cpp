@@ -63,6 +63,31 @@ TEST(Bodies, InvalidUtf8NeverBreaksTheAnswer) {
   EXPECT_NO_THROW(result.value.dump());
 }
 
+// A body under the JSON cap may nest hundreds of thousands of levels deep
+// (the parser takes it); checking it must not recurse into the nesting.
+TEST(Bodies, DeepNestingFailsItsFieldInsteadOfExhaustingTheStack) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  struct Case {
+    const Body& body;
+    std::string text;
+    FieldErrors errors;
+  };
+  const Case cases[] = {
+      {b::delivery_estimate(),
+       R"({"pickup":{"lat":15.6,"lng":32.5},"dropoff":{"lat":15.6,"lng":32.5},"category":"car","weight_kg":)" +
+           deep + "}",
+       {{"weight_kg", "invalid_type"}}},
+      {b::payout(),
+       R"({"payee_id":")" + kId + R"(","currency":"SDG","reference":"T","paid_at":"2025-02-28","earning_ids":[)" +
+           deep + "," + deep + "]}",
+       {{"earning_ids.0", "invalid_type"}, {"earning_ids.1", "invalid_type"}}},
+  };
+  for (const Case& c : cases) {
+    const Json input = Json::parse(c.text);
+    EXPECT_EQ(check(c.body, input).errors, c.errors);
+  }
+}
+
 TEST(DeliveryBodies, OrderIsNormalisedWithDefaults) {
   auto order = delivery_order();
   order["notes"] = "";
