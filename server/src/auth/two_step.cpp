@@ -21,10 +21,13 @@ std::string start_two_step(db::Connection& db, const KeyBox& box, const std::str
 bool confirm_two_step(db::Connection& db, const KeyBox& box, const std::string& user_id, std::string_view code,
                       std::int64_t now) {
   const auto sealed = stored_key(db, "two_step_pending_key", user_id);
-  if (sealed.empty() || !totp_step(box.open(sealed), code, now)) return false;
+  if (sealed.empty()) return false;
+  const auto step = totp_step(box.open(sealed), code, now);
+  if (!step) return false;
+  // The code that proves the key is spent like any other: it does not sign in afterwards.
   db.run("UPDATE users SET two_step = 1, two_step_key = two_step_pending_key, two_step_pending_key = NULL, "
-         "two_step_last_step = NULL WHERE id = ?",
-         user_id);
+         "two_step_last_step = ? WHERE id = ?",
+         *step, user_id);
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace dv::auth {
 
 // Makes and keeps a new pending key; gives it as base32 for the user's app.
 std::string start_two_step(db::Connection& db, const KeyBox& box, const std::string& user_id);
-// Turns two-step sign-in on when the code fits the pending key; false otherwise.
+// Turns two-step sign-in on when the code fits the pending key, which spends
+// the code; false otherwise.
 bool confirm_two_step(db::Connection& db, const KeyBox& box, const std::string& user_id, std::string_view code,
                       std::int64_t now);
 // True when the code fits the user's key and is newer than the last code

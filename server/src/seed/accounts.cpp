@@ -58,7 +58,8 @@ void accounts(db::Connection& db, const Demo& demo) {
     if (std::string_view(account.email) == "admin2fa@dunvelo.test") {
       const auto box = auth::two_step_box(demo.data_dir);
       const auto key = auth::start_two_step(db, box, id);
-      auth::confirm_two_step(db, box, id, auth::totp_code(key, auth::unix_now()), auth::unix_now());
+      // Proven with a code of 1970, so no code of the demo's first minutes is spent.
+      auth::confirm_two_step(db, box, id, auth::totp_code(key, 0), 0);
       demo.out << "  admin2fa@dunvelo.test two-step key: " << key
                << "  (e.g. oathtool --totp -b " << key << ")\n";
     }

@@ -173,11 +173,27 @@ TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
   if (code_for(key) != "000000") {
     EXPECT_EQ(wrong_code.body["error"]["fields"]["code"], "wrong");
   }
-  auto off = call("POST", "/me/two-step/disable", Json{{"password", demo_password}, {"code", code_for(key)}},
+  // The code that turned it on is spent; the next step's is within the drift allowed.
+  auto off = call("POST", "/me/two-step/disable",
+                  Json{{"password", demo_password}, {"code", auth::totp_code(key, auth::unix_now() + 30)}},
                   bearer(fresh));
   ASSERT_EQ(off.status, 200) << off.body.dump();
   EXPECT_EQ(off.body["data"]["two_step"], false);
   sign_in("admin@dunvelo.test");
+}
+
+TEST_F(AccountTest, TheCodeThatTurnsTwoStepOnDoesNotAlsoSignIn) {
+  auto session = sign_in("admin@dunvelo.test");
+  auto setup = call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(session));
+  ASSERT_EQ(setup.status, 200) << setup.body.dump();
+  const auto key = setup.body["data"]["secret"].get<std::string>();
+  const auto code = code_for(key);
+  ASSERT_EQ(call("POST", "/me/two-step/enable", Json{{"code", code}}, bearer(session)).status, 200);
+
+  auto replayed = call("POST", "/auth/login",
+                       Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}, {"code", code}});
+  EXPECT_EQ(replayed.status, 422);
+  EXPECT_EQ(replayed.error_code(), "BAD_CODE");
 }
 
 }  // namespace
