@@ -4,6 +4,7 @@
 #include "auth/key_box.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
+#include "auth/throttle.hpp"
 #include "auth/totp.hpp"
 #include "auth/two_step.hpp"
 #include "files/store.hpp"
@@ -13,9 +14,23 @@
 namespace dv::account {
 namespace {
 
+// Throttled like signing in, so a stolen session cannot guess the password
+// (or the code) here without limit.
+void throttle(http::Context& ctx) {
+  if (const auto wait = auth::sign_in_wait(ctx.db, ctx.user().email, ctx.client_address()); wait > 0)
+    throw http::too_many_attempts(wait, ctx.lang);
+}
+
+void count_failure(http::Context& ctx) {
+  auth::record_sign_in_failure(ctx.db, ctx.user().email, ctx.client_address());
+}
+
 void require_password(http::Context& ctx, const http::Json& body, const char* field) {
-  if (!auth::password_is(ctx.db, ctx.user().id, body[field].get<std::string>()))
+  throttle(ctx);
+  if (!auth::password_is(ctx.db, ctx.user().id, body[field].get<std::string>())) {
+    count_failure(ctx);
     throw http::Error(422, "WRONG_PASSWORD", {{field, "wrong"}});
+  }
 }
 
 // The user's own sessions all end and a fresh one begins: after a change
@@ -123,8 +138,10 @@ http::Reply two_step_disable(http::Context& ctx) {
   if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
   require_password(ctx, body, "password");
   if (!auth::accept_two_step_code(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
-                                   body["code"].get<std::string>(), auth::unix_now()))
+                                   body["code"].get<std::string>(), auth::unix_now())) {
+    count_failure(ctx);
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
+  }
   auth::turn_off_two_step(ctx.db, user.id);
   return http::data(auth::to_json(*auth::find_user(ctx.db, user.id)));
 }

@@ -75,6 +75,33 @@ TEST_F(AccountTest, PasswordChangeEndsOtherSessionsAndStartsAFreshOne) {
   sign_in("employee@dunvelo.test", "Another-pass-99");
 }
 
+// A stolen session must not turn the account page into a password oracle.
+TEST_F(AccountTest, PasswordGuessesOnTheAccountPageAreThrottledLikeSignIns) {
+  auto session = sign_in("employee@dunvelo.test");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(call("POST", "/me/password", Json{{"current_password", "guess"}, {"password", "Another-pass-99"}},
+                   bearer(session))
+                  .status,
+              422);
+  struct Case {
+    const char* method;
+    const char* path;
+    Json body;
+  };
+  const Case cases[] = {
+      {"POST", "/me/password", {{"current_password", demo_password}, {"password", "Another-pass-99"}}},
+      {"DELETE", "/me", {{"password", demo_password}}},
+  };
+  for (const auto& c : cases) {
+    auto refused = call(c.method, c.path, c.body, bearer(session));
+    EXPECT_EQ(refused.status, 429) << c.path;
+    EXPECT_EQ(refused.error_code(), "TOO_MANY_ATTEMPTS") << c.path;
+  }
+  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "employee@dunvelo.test"}, {"password", demo_password}}).status,
+            429)
+      << "the guesses count against signing in too";
+}
+
 TEST_F(AccountTest, ConfirmationLinksAreResentOnlyToUnconfirmedAddresses) {
   auto unverified = sign_in("unverified@dunvelo.test");
   EXPECT_EQ(call("POST", "/me/email/resend", {}, bearer(unverified)).status, 204);
