@@ -46,12 +46,14 @@ http::Reply me(http::Context& ctx) { return http::data(auth::to_json(ctx.user())
 http::Reply update_me(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::profile());
   const auto& user = ctx.user();
+  // The check and the change in one write transaction: two accounts racing
+  // for one address get one success and one `taken`.
+  db::Transaction transaction(ctx.db);
   std::map<std::string, std::string> taken;
   if (body.contains("email") && auth::email_taken(ctx.db, body["email"], user.id)) taken["email"] = "taken";
   if (body.contains("phone") && auth::phone_taken(ctx.db, body["phone"], user.id)) taken["phone"] = "taken";
   if (!taken.empty()) throw http::Error(422, "VALIDATION", taken);
 
-  db::Transaction transaction(ctx.db);
   for (const char* column : {"name", "phone", "locale"})
     if (body.contains(column))
       ctx.db.run(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?", body[column].get<std::string>(),

@@ -3,6 +3,7 @@
 #include "harness.hpp"
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,20 @@ TEST_F(ConcurrencyTest, ParallelSignInsRenewalsAndReadsAllSucceed) {
   }
   for (auto& client : clients) client.join();
   EXPECT_EQ(failures, 0);
+}
+
+TEST_F(ConcurrencyTest, TwoAccountsRacingForOneAddressGetOneSuccessAndOneTaken) {
+  const auto first = bearer(sign_in("employee@dunvelo.test"));
+  const auto second = bearer(sign_in("org@dunvelo.test"));
+  for (int round = 0; round < 10; ++round) {
+    const Json body = {{"email", "wanted" + std::to_string(round) + "@dunvelo.test"}};
+    Answer answers[2];
+    std::thread other([&] { answers[1] = call("PATCH", "/me", body, second); });
+    answers[0] = call("PATCH", "/me", body, first);
+    other.join();
+    std::multiset<int> statuses = {answers[0].status, answers[1].status};
+    EXPECT_EQ(statuses, (std::multiset<int>{200, 422})) << "round " << round;
+  }
 }
 
 }  // namespace
