@@ -82,8 +82,8 @@ bool last_active_admin(http::Context& ctx) {
 http::Reply delete_me(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::account_delete());
   require_password(ctx, body, "password");
+  db::Transaction transaction(ctx.db);  // two admins leaving at once: one is the last
   if (last_active_admin(ctx)) throw http::Error(409, "LAST_ADMIN");
-  db::Transaction transaction(ctx.db);
   auth::revoke_all_sessions(ctx.db, ctx.user().id);
   auth::erase_account(ctx.db, ctx.user().id);
   const auto uploads = files::forget_files_of(ctx.db, ctx.user().id);
