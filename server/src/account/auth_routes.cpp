@@ -76,9 +76,11 @@ http::Reply password_reset(http::Context& ctx) {
 
 http::Reply email_verify(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::email_verify());
+  db::Transaction transaction(ctx.db);  // the link is spent only together with the confirmation
   const auto user_id = auth::use_link(ctx.db, auth::LinkPurpose::verify, body.value("token", std::string()));
   if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
   ctx.db.run("UPDATE users SET email_verified = 1 WHERE id = ?", *user_id);
+  transaction.commit();
   return http::no_content();
 }
 

@@ -84,6 +84,18 @@ TEST_F(LinksTest, AConfirmationLinkConfirmsTheAddressOnce) {
   EXPECT_EQ(verify(token).error_code(), "LINK_INVALID");
 }
 
+TEST_F(LinksTest, AConfirmationThatFailsLeavesTheLinkUsable) {
+  auto session = sign_in("unverified@dunvelo.test");
+  call("POST", "/me/email/resend", {}, bearer(session));
+  const auto token = link_token(last_mail_body("unverified@dunvelo.test"));
+  db()->execute_script(
+      "CREATE TRIGGER refuse_confirming BEFORE UPDATE OF email_verified ON users BEGIN SELECT RAISE(FAIL, 'down'); END");
+  EXPECT_EQ(verify(token).status, 500);
+  db()->execute_script("DROP TRIGGER refuse_confirming");
+  EXPECT_EQ(verify(token).status, 204) << "the failed attempt did not spend the link";
+  EXPECT_EQ(call("GET", "/me", {}, bearer(session)).body["data"]["email_verified"], true);
+}
+
 TEST_F(LinksTest, ALinkForAnEarlierAddressNoLongerConfirms) {
   auto session = sign_in("unverified@dunvelo.test");
   call("POST", "/me/email/resend", {}, bearer(session));
