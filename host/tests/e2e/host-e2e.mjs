@@ -249,6 +249,9 @@ await step('external links go to the system opener, never into the window', asyn
     await waitFor(`the opener to receive ${href}`, () => opened().includes(href));
     await host.page.run('document.getElementById("e2e-link").remove()');
   }
+  const refused = await host.page.invoke('open_url', { url: 'file:///etc/passwd' });
+  assert(refused.error === 'Not allowed to open url file:///etc/passwd', `open_url file: ${JSON.stringify(refused)}`);
+  assert(!opened().some((url) => url.startsWith('file:')), 'a file URL reached the opener');
   await host.page.run('location.assign("https://example.test/navigated")');
   await sleep(1000);
   assert((await host.page.url()) === before, `window navigated to ${await host.page.url()}`);
@@ -273,6 +276,10 @@ await step('the token commands keep a UTF-16LE secret in the keyring', async () 
 });
 
 await step('save_file writes the bytes where the native dialog says', async () => {
+  const refused = await host.page.invoke('save_file', { name: 'bad.bin', bytes: [1, 256] });
+  assert(/^invalid args/.test(refused.error ?? ''), `bytes outside 0-255: ${JSON.stringify(refused)}`);
+  assert(windowsOf(host.child.pid).length === 1, 'a dialog opened for refused arguments');
+
   const target = join(WORK, 'saved-export.csv');
   await host.page.run(
     `window.__saved = undefined;
