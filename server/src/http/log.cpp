@@ -3,11 +3,30 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace dv::log {
 namespace {
 
-void write(const char* level, std::string_view text) {
+// Control characters escaped: text from a client (a path) must not start a
+// log line of its own.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7f) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
+void write(const char* level, std::string_view raw) {
+  const std::string text = printable(raw);
   static std::mutex mutex;
   std::time_t now = std::time(nullptr);
   std::tm utc{};

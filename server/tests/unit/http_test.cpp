@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "http/lang.hpp"
+#include "http/log.hpp"
 #include "http/messages.hpp"
 #include "http/router.hpp"
 #include "platform/versions.hpp"
@@ -56,6 +57,15 @@ TEST(Messages, CountMinutesInEachLanguagesOwnForms) {
   EXPECT_EQ(http::message("TOO_MANY_ATTEMPTS", http::Lang::ar, {{"wait", "دقيقتين"}}),
             "محاولات كثيرة جدًا. حاول مرة أخرى بعد دقيقتين.");
   EXPECT_EQ(http::message("NO_SUCH_CODE", http::Lang::en), "Something went wrong on our side. Try again.");
+}
+
+TEST(Log, TextFromAClientCannotForgeALineOfItsOwn) {
+  ::testing::internal::CaptureStderr();
+  log::info("GET /api/v1/x\n2026-01-01T00:00:00Z info GET /api/v1/me 200\r");
+  const auto written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
+  EXPECT_NE(written.find("GET /api/v1/x\\x0A2026-01-01T00:00:00Z info GET /api/v1/me 200\\x0D"), std::string::npos)
+      << written;
 }
 
 TEST(Router, MatchesLiteralSegmentsBeforeParameters) {
