@@ -18,8 +18,8 @@ struct Migration {
 const std::vector<Migration>& all_migrations();  // schema.cpp
 void migrate(Connection& db, const std::vector<Migration>& steps);
 
-// The data directory's database, created when missing and brought up to
-// the current schema.
+// The data directory's database, created when missing (the directory then
+// readable by its owner only) and brought up to the current schema.
 std::unique_ptr<Database> open(const std::filesystem::path& data_dir);
 
 }  // namespace dv::db

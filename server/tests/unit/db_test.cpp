@@ -35,6 +35,13 @@ TEST_F(DatabaseTest, SchemaStepsRunOnceAcrossStarts) {
   EXPECT_TRUE(db->query("SELECT 1 FROM schema_migrations WHERE name = 'test.1'").step());
 }
 
+TEST_F(DatabaseTest, ADataDirectoryItMakesIsTheOwnersAlone) {
+  const auto made = dir_ / "new" / "data";
+  db::open(made);
+  EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
 TEST_F(DatabaseTest, ConnectionsEnforceForeignKeysAndUseWal) {
   auto database = db::open(dir_);
   auto db = database->connect();
