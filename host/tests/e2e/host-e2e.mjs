@@ -266,6 +266,16 @@ await step('page notifications become desktop notifications', async () => {
     () => existsSync(notifications) && readFileSync(notifications, 'utf8').includes('Dunvelo|e2e notification\n'));
 });
 
+await step('a page process that dies is replaced and the console comes back', async () => {
+  const web = childrenOf(host.child.pid)
+    .find((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
+  assert(web, 'no web process found');
+  process.kill(Number(web), 'SIGKILL');
+  host.page.abandon();  // its session ended with the page
+  await host.attach();
+  assert(await host.page.run('return window.HostBridge.inHost === true'), 'the console did not come back');
+});
+
 await step('the token commands keep a UTF-16LE secret in the keyring', async () => {
   const probe = 'e2e-probe-токен';
   assert((await host.page.invoke('token_write', { value: probe })).ok === null, 'token_write failed');

@@ -133,6 +133,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// A crashed or killed page process would leave the window blank for good.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_reload(view);
+}
+
 // Files dragged in from other programs are taken by the host; drags inside
 // the page keep working.
 bool is_file_drop_from_outside(GdkDragContext* context) {
@@ -235,6 +240,7 @@ void run_window(const WindowSettings& settings, ContentHandler content, BridgeHa
                                              manager, "is-controlled-by-automation", automation_requested(), nullptr));
   allow_automation(context, window);
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+  g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(window.view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
   g_signal_connect(window.view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
 
