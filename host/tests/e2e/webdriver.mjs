@@ -6,7 +6,7 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function waitFor(what, probe, { timeout = 20000, every = 250 } = {}) {
+export async function waitFor(what, probe, { timeout = 30000, every = 250 } = {}) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
