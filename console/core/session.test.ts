@@ -1,7 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { hooks } from './hooks'
 import { responseCache } from './cache'
-import { accessToken, currentUser, endSession, refreshSession, setSignInNavigation, signOut, startSession } from './session'
+import {
+  accessToken,
+  currentUser,
+  endSession,
+  refreshSession,
+  replaceCurrentUser,
+  setSignInNavigation,
+  signOut,
+  startSession,
+} from './session'
 import { ApiError } from './transport'
 import { answer, fakeServer, memoryTokens, resetCore, type SentRequest, user } from './testing'
 
@@ -76,6 +85,24 @@ describe('startSession', () => {
     expect(await refreshSession()).toBe(true)
     expect(currentUser.value?.id).toBe('U9')
     expect(responseCache.read('/public/faqs')).toEqual(['cached'])
+  })
+})
+
+describe('replaceCurrentUser', () => {
+  it('shows the newer record now and after a start without a connection, keeping the session and the cache', async () => {
+    await startSession(loginResult('U1', 'A1'))
+    responseCache.write('/delivery-orders', [1])
+    const renamed = { ...user('U1'), name: 'Renamed', two_step: true }
+    replaceCurrentUser(renamed)
+    expect(currentUser.value).toEqual(renamed)
+    expect(accessToken()).toBe('A1')
+    expect(responseCache.read('/delivery-orders')).toEqual([1])
+
+    // A restart: nobody in memory, no server; the renewal falls back to the cached user.
+    currentUser.value = null
+    fakeServer(() => 'offline')
+    await expect(refreshSession()).rejects.toMatchObject({ code: 'OFFLINE' })
+    expect(currentUser.value).toEqual(renamed)
   })
 })
 

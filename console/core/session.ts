@@ -58,6 +58,15 @@ export async function startSession(result: LoginResult): Promise<void> {
   if (result.refresh_token) await hooks.tokens?.write(result.refresh_token)
 }
 
+/**
+ * Puts the server's newer record of the signed-in person in place, also as the
+ * cached user that a start without a connection shows.
+ */
+export function replaceCurrentUser(user: User): void {
+  currentUser.value = user
+  hooks.cache?.write(userPath, user)
+}
+
 /** Forgets the session: token, user, flag, stored refresh token and cache. */
 export function endSession(): void {
   sessionsEnded += 1
