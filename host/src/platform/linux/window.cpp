@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/dispatcher.hpp"
 #include "platform/linux/main_thread.hpp"
 
 namespace dv::platform {
@@ -25,19 +26,9 @@ struct Window {
   WebKitWebView* view = nullptr;
 };
 
-// "scheme://host[:port]" of an absolute URL; empty when it has none.
-std::string origin_of(const char* uri) {
-  if (uri == nullptr) return {};
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (parsed == nullptr) return {};
-  std::string origin;
-  if (const char* host = g_uri_get_host(parsed); host != nullptr && *host != '\0') {
-    origin = std::string(g_uri_get_scheme(parsed)) + "://" + host;
-    if (int port = g_uri_get_port(parsed); port > 0) origin += ":" + std::to_string(port);
-  }
-  g_uri_unref(parsed);
-  return origin;
-}
+// The bridge's own reading of an origin, so the window and the dispatcher
+// compare like with like.
+std::string origin_of(const char* uri) { return uri == nullptr ? std::string() : bridge::origin_of(uri); }
 
 // Request URL after its authority: "/path?query".
 std::string target_of(const char* uri) {
