@@ -42,6 +42,9 @@ void build_config_on_startup_thread(config::HostConfig& config) {
             } catch (const std::exception& error) {
               std::fprintf(stderr, "building the host configuration failed: %s\n", error.what());
               std::_Exit(101);
+            } catch (...) {
+              std::fputs("building the host configuration failed\n", stderr);
+              std::_Exit(101);
             }
             return nullptr;
           },
