@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,11 @@ void ThisProcess::restart() {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   close_on_exec_all();
+  // The new image keeps the calling thread's signal mask; a worker's blocked
+  // signals would stay blocked in the restarted program.
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
   execv(executable_.c_str(), argv.data());
   std::perror("restart");
   std::_Exit(1);
