@@ -215,7 +215,13 @@ void allow_automation(WebKitWebContext* context, Window& window) {
 }
 #else
 bool automation_requested() { return false; }
+// WebKit opens its remote inspector server whenever these are set at start;
+// the shipped build offers no way in.
 void allow_automation(WebKitWebContext*, Window&) {}
+void refuse_inspector_server() {
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+}
 #endif
 
 }  // namespace
@@ -225,6 +231,9 @@ bool init_display(int& argc, char**& argv) { return gtk_init_check(&argc, &argv)
 void run_window(const WindowSettings& settings, ContentHandler content, BridgeHandler bridge) {
   Window window{settings, std::move(content), std::move(bridge), origin_of(settings.start_url.c_str()), nullptr};
 
+#ifndef DV_HOST_AUTOMATION
+  refuse_inspector_server();
+#endif
   WebKitWebContext* context = make_web_context(window);
   WebKitUserContentManager* manager = make_content_manager(window);
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
