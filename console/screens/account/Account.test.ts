@@ -1,0 +1,101 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { i18n } from '@/i18n'
+import { hooks } from '@/core/hooks'
+import { currentUser, startSession } from '@/core/session'
+import { answer, fakeServer, memoryTokens, resetCore, user, type Handler } from '@/core/testing'
+import Account from './Account.vue'
+
+const Blank = { render: () => null }
+const t = (key: string) => i18n.global.t(key)
+
+beforeEach(() => resetCore('en'))
+afterEach(() => resetCore())
+
+async function mountAccount(who: ReturnType<typeof user>, handler: Handler) {
+  const sent = fakeServer(handler)
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/:lang/account', name: 'account', component: Account },
+      { path: '/:lang/login', name: 'login', component: Blank },
+      { path: '/:lang/help', name: 'help', component: Blank },
+    ],
+  })
+  await router.push('/en/account')
+  await startSession({ access_token: 'A', user: who })
+  const wrapper = mount(Account, { global: { plugins: [router, i18n] } })
+  await flushPromises()
+  return { wrapper, router, sent }
+}
+
+function setVisible() {
+  document.dispatchEvent(new Event('visibilitychange'))
+  return flushPromises()
+}
+
+describe('account page', () => {
+  it.each([
+    ['an active admin', user('U1', 'admin'), true],
+    ['an employee', user('U1', 'employee'), false],
+    ['a pending admin', { ...user('U1', 'admin'), status: 'pending' }, false],
+  ])('two-step form for %s: %s', async (_, who, shown) => {
+    const { wrapper } = await mountAccount(who, () => answer(200, { data: who }))
+    expect(wrapper.find('#two-step-title').exists()).toBe(shown)
+    wrapper.unmount()
+  })
+
+  it('an unconfirmed address: the notice until the window shows it confirmed, and no look after the page closed', async () => {
+    const unconfirmed = { ...user('U1', 'employee'), email_verified: false }
+    let confirmed = false
+    const { wrapper, sent } = await mountAccount(unconfirmed, () =>
+      answer(200, { data: { ...unconfirmed, email_verified: confirmed } }),
+    )
+    expect(sent.map((request) => request.path)).toEqual(['/me'])
+    expect(wrapper.text()).toContain(t('account.confirmEmail'))
+    expect(wrapper.text()).not.toContain(t('account.status.active'))
+
+    confirmed = true
+    await setVisible()
+    expect(wrapper.text()).not.toContain(t('account.confirmEmail'))
+    expect(wrapper.text()).toContain(t('account.status.active'))
+
+    // Confirmed: becoming visible asks no more; closed: the listener is gone.
+    await setVisible()
+    currentUser.value = { ...unconfirmed }
+    wrapper.unmount()
+    await setVisible()
+    expect(sent).toHaveLength(2)
+  })
+
+  it('deleting with a wrong password shows the field message and stays signed in', async () => {
+    const { wrapper, sent } = await mountAccount(user('U1', 'employee'), () =>
+      answer(422, { error: { code: 'VALIDATION', message: 'Check the form.', fields: { password: 'wrong' } } }),
+    )
+    await wrapper.find('details input[type=password]').setValue('nope-nope')
+    await wrapper.find('details form').trigger('submit')
+    await flushPromises()
+    expect(sent[0]).toMatchObject({ method: 'DELETE', path: '/me', body: { password: 'nope-nope' } })
+    expect(wrapper.find('details .field-error').text()).toBe('Not correct')
+    expect(currentUser.value?.id).toBe('U1')
+    wrapper.unmount()
+  })
+
+  it('deleting goes to sign-in while the user is still known, then ends the session', async () => {
+    const tokens = memoryTokens('R1')
+    hooks.tokens = tokens
+    const { wrapper, router } = await mountAccount(user('U1', 'employee'), () => answer(204))
+    let userAtSignIn: unknown = 'not reached'
+    router.beforeEach((to) => {
+      if (to.name === 'login') userAtSignIn = currentUser.value?.id
+    })
+    await wrapper.find('details input[type=password]').setValue('pass-word')
+    await wrapper.find('details form').trigger('submit')
+    await flushPromises()
+    expect(userAtSignIn).toBe('U1')
+    expect(router.currentRoute.value.fullPath).toBe('/en/login')
+    expect(currentUser.value).toBeNull()
+    expect(tokens.value).toBeNull()
+  })
+})
