@@ -56,6 +56,19 @@ describe('idle time-out', () => {
     expect(expiredAt).toBeGreaterThanOrEqual(900)
   })
 
+  it('a layout removed before the settings answer leaves the stored limit until the answer, then stores it', async () => {
+    localStorage.setItem('dv_idle_ms', '300000')
+    let reply: (settings: Response) => void = () => undefined
+    fakeServer(() => new Promise((resolve) => (reply = resolve)))
+    watch = startIdleWatch(expire)
+    await vi.advanceTimersByTimeAsync(0)
+    watch.stop()
+    expect(localStorage.getItem('dv_idle_ms')).toBe('300000')
+    reply(answer(200, { data: { idle_minutes: 5 } }))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(localStorage.getItem('dv_idle_ms')).toBe('300000')
+  })
+
   it('activity resets the clock, but not while the warning shows; only "stay" hides it', async () => {
     const w = await start(5)
     await vi.advanceTimersByTimeAsync(200_000)

@@ -57,17 +57,20 @@ export function startIdleWatch(expire: () => unknown): IdleWatch {
 
   recordActivity()
   for (const name of activityEvents) window.addEventListener(name, onActivity, options)
-  writeStored(LIMIT_KEY, String(limit))
-  apiRequest<{ idle_minutes?: unknown }>('GET', '/settings/session').then(
-    (settings) => {
-      if (typeof settings?.idle_minutes === 'number' && settings.idle_minutes > 0) limit = settings.idle_minutes * 60_000
-      if (!stopped) writeStored(LIMIT_KEY, String(limit))
-    },
-    (error: unknown) => {
-      // Without an answer the default stays, as stored above.
-      if (!(error instanceof ApiError)) throw error
-    },
-  )
+  // Stored once known, even when the layout is gone by then: the next program
+  // start compares against it, so a default written early could outlive a
+  // shorter limit of the server.
+  apiRequest<{ idle_minutes?: unknown }>('GET', '/settings/session')
+    .then(
+      (settings) => {
+        if (typeof settings?.idle_minutes === 'number' && settings.idle_minutes > 0) limit = settings.idle_minutes * 60_000
+      },
+      (error: unknown) => {
+        // Without an answer the default applies.
+        if (!(error instanceof ApiError)) throw error
+      },
+    )
+    .finally(() => writeStored(LIMIT_KEY, String(limit)))
 
   return {
     warning,
