@@ -20,14 +20,32 @@ fi
 [ -x "$SERVER" ] || { echo "host e2e: server binary $SERVER missing (build it first)" >&2; exit 1; }
 [ -f "$ROOT/dist/index.html" ] || { echo "host e2e: console build dist/ missing (npm run build)" >&2; exit 1; }
 
+# Everything the run starts comes from scripts/packages.txt (node: scripts/setup.sh).
+for tool in minisign openssl cmake ninja Xvfb openbox dbus-run-session gnome-keyring-daemon setsid node \
+  WebKitWebDriver xdotool wmctrl xwininfo secret-tool sqlite3 "$PY"; do
+  command -v "$tool" >/dev/null || { echo "host e2e: $tool missing; run scripts/setup.sh" >&2; exit 1; }
+done
+"$PY" -c 'import gi' 2>/dev/null || { echo "host e2e: python3-gi missing; run scripts/setup.sh" >&2; exit 1; }
+
 WORK=$(mktemp -d /tmp/dv-host-e2e.XXXXXX)
-XVFB_PID= WM_PID=
+XVFB_PID= WM_PID= SESSION_PID=
+# Ends a process (or "-pgid", a process group): TERM, up to 5 s, then KILL.
+stop() {
+  kill -TERM -- "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 -- "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL -- "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  # The session runs in its own process group: the steps, the server on
+  # 8787, the update and notification servers, the host and its drivers.
+  [ -z "$SESSION_PID" ] || stop "-$SESSION_PID"
+  [ -z "$WM_PID" ] || stop "$WM_PID"
+  [ -z "$XVFB_PID" ] || stop "$XVFB_PID"
   if [ "${DV_E2E_KEEP:-}" = 1 ]; then echo "host e2e: kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 echo "== host e2e: keys and certificates for this run"
 minisign -G -W -p "$WORK/update.pub" -s "$WORK/update.key" >/dev/null
@@ -84,12 +102,23 @@ DESKTOP
   for s in http https mailto tel; do echo "x-scheme-handler/$s=dv-e2e-opener.desktop"; done
 } > "$XDG_CONFIG_HOME/mimeapps.list"
 
+DISPLAY_NUMBER=
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
 done
+[ -n "$DISPLAY_NUMBER" ] || { echo "host e2e: no free X display number in :90-:140" >&2; exit 1; }
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; then
+  echo "host e2e: Xvfb did not start on :$DISPLAY_NUMBER within 10 s:" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+fi
 export DISPLAY=":$DISPLAY_NUMBER"
 # A window manager, so windows close as by their close button.
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
@@ -100,9 +129,12 @@ export DV_E2E_SERVER=$SERVER DV_E2E_UPDATE_PORT=$UPDATE_PORT DV_E2E_OPENED=$WORK
 export DUNVELO_DEMO_PASSWORD=${DUNVELO_DEMO_PASSWORD:-e2e-Demo-pass-1}
 
 echo "== host e2e: steps"
-dbus-run-session -- "$HERE/session.sh" "$HERE/host-e2e.mjs" 2>"$WORK/session.log" || {
-  status=$?
-  echo "host e2e: failed; logs:" >&2
+setsid dbus-run-session -- "$HERE/session.sh" "$HERE/host-e2e.mjs" 2>"$WORK/session.log" &
+SESSION_PID=$!
+status=0
+wait "$SESSION_PID" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "host e2e: failed (exit $status); logs:" >&2
   tail -n 40 "$WORK"/*.log >&2 || true
   exit "$status"
-}
+fi
