@@ -29,6 +29,8 @@ function stopAll() {
   for (const child of children) child.kill('SIGKILL');
 }
 process.on('exit', stopAll);
+// A stopped run still ends its children (the server holds port 8787).
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => process.exit(1));
 
 function freePort() {
   return new Promise((resolve) => {

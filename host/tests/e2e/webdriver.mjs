@@ -3,6 +3,8 @@
 import { spawn } from 'node:child_process';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+// A driver or page that stops answering fails the step instead of hanging it.
+const REQUEST_TIMEOUT = 60000;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -27,7 +29,8 @@ export class Session {
       stdio: 'ignore',
     });
     const base = `http://127.0.0.1:${driverPort}`;
-    await waitFor('WebDriver', async () => (await fetch(`${base}/status`)).ok);
+    process.on('exit', () => driver.kill());
+    await waitFor('WebDriver', async () => (await fetch(`${base}/status`, { signal: AbortSignal.timeout(5000) })).ok);
     const session = new Session(driver, base);
     const created = await waitFor('a WebDriver session', () =>
       session.command('POST', '/session', { capabilities: {} }, false).catch(() => null));
@@ -46,6 +49,7 @@ export class Session {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(REQUEST_TIMEOUT),
     });
     const { value } = await answer.json();
     if (!answer.ok) throw new Error(`${method} ${path}: ${value?.error} ${value?.message}`);
