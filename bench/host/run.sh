@@ -20,6 +20,8 @@ WORK=$(mktemp -d /tmp/dv-bench-host.XXXXXX)
 PIDS=()
 cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config
 export XDG_RUNTIME_DIR=$WORK/runtime NO_AT_BRIDGE=1 BENCH_WORK=$WORK
@@ -29,14 +31,18 @@ chmod 700 "$XDG_RUNTIME_DIR"
 DUNVELO_DEMO_PASSWORD=bench-Demo-pass-1 "$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server" --demo \
   --console "$ROOT/dist" >"$WORK/server.log" 2>&1 &
 PIDS+=($!)
+DISPLAY_NUMBER=
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
 done
+[ -n "$DISPLAY_NUMBER" ] || { echo "bench/host: no free X display number in :90-:140" >&2; exit 1; }
 Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
+[ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || { echo "bench/host: Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.1; done
+(exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null || { echo "bench/host: the server did not listen on 8787:" >&2; cat "$WORK/server.log" >&2; exit 1; }
 
 echo "== start to painted sign-in screen, idle memory (all processes of each program)"
 dbus-run-session -- bash -c 'eval "$(printf bench | gnome-keyring-daemon --unlock --components=secrets | sed "s/^/export /")"; exec node "$0"' \
