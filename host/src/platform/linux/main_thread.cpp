@@ -2,34 +2,29 @@
 
 #include <glib.h>
 
-#include <future>
-#include <memory>
-
 namespace dv::platform::linux_gtk {
 
 void post_to_main(std::function<void()> task) {
+  GMainContext* main = g_main_context_default();
+  if (g_main_context_is_owner(main)) {
+    task();
+    return;
+  }
+  // Always queued from other threads: g_main_context_invoke would run the task
+  // on the calling worker whenever the loop is not running (before it starts,
+  // or while the window closes).
   auto* boxed = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-void run_on_main(const std::function<void()>& task) {
-  if (g_main_context_is_owner(g_main_context_default())) {
-    task();
-    return;
-  }
-  auto done = std::make_shared<std::promise<void>>();
-  auto finished = done->get_future();
-  post_to_main([&task, done] {
-    task();
-    done->set_value();
-  });
-  finished.wait();
+  g_source_attach(source, main);
+  g_source_unref(source);
 }
 
 }  // namespace dv::platform::linux_gtk
