@@ -69,6 +69,48 @@ describe('account page', () => {
     expect(sent).toHaveLength(2)
   })
 
+  it('saving the profile sends the three fields, shows "Saved." and the answer becomes the current user', async () => {
+    const { wrapper, sent } = await mountAccount(user('U1', 'employee'), (request) =>
+      answer(200, { data: { ...user('U1', 'employee'), ...(request.body as object) } }),
+    )
+    const profile = wrapper.findAll('form')[0]!
+    await profile.find('input[type=text]').setValue('New Name')
+    await profile.trigger('submit')
+    await flushPromises()
+    expect(sent[0]).toMatchObject({
+      method: 'PATCH',
+      path: '/me',
+      body: { name: 'New Name', phone: '0912345678', email: 'U1@example.com' },
+    })
+    expect(profile.find('[role=status]').text()).toBe(t('account.saved'))
+    expect(currentUser.value?.name).toBe('New Name')
+    expect(wrapper.get('h1').text()).toBe('New Name')
+    wrapper.unmount()
+  })
+
+  it('a wrong current password shows under its field; a right one renews the session and empties both fields', async () => {
+    const replies = [
+      answer(422, { error: { code: 'VALIDATION', message: 'Check the form.', fields: { current_password: 'wrong' } } }),
+      answer(200, { data: { access_token: 'A2', user: user('U1', 'employee') } }),
+    ]
+    const { wrapper, sent } = await mountAccount(user('U1', 'employee'), () => replies.shift()!)
+    const form = wrapper.findAll('form')[1]!
+    const [current, next] = form.findAll('input[type=password]')
+    await current!.setValue('old-pass')
+    await next!.setValue('new-pass-1')
+    await form.trigger('submit')
+    await flushPromises()
+    expect(form.find('.field-error').text()).toBe('Not correct')
+    expect(form.find('[role=alert]').text()).toBe('Check the form.')
+
+    await form.trigger('submit')
+    await flushPromises()
+    expect(sent[1]).toMatchObject({ path: '/me/password', body: { current_password: 'old-pass', password: 'new-pass-1' } })
+    expect(form.find('[role=status]').text()).toBe(t('account.saved'))
+    expect([(current!.element as HTMLInputElement).value, (next!.element as HTMLInputElement).value]).toEqual(['', ''])
+    wrapper.unmount()
+  })
+
   it('deleting with a wrong password shows the field message and stays signed in', async () => {
     const { wrapper, sent } = await mountAccount(user('U1', 'employee'), () =>
       answer(422, { error: { code: 'VALIDATION', message: 'Check the form.', fields: { password: 'wrong' } } }),
