@@ -44,6 +44,7 @@ cleanup() {
   if [ "${DV_E2E_KEEP:-}" = 1 ]; then echo "host e2e: kept $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
+trap 'echo "host e2e: failed at run.sh line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
@@ -63,12 +64,19 @@ build_version() {
     -DDV_APP_VERSION="$1" \
     -DDV_UPDATE_ENDPOINT="https://127.0.0.1:$UPDATE_PORT/downloads/linux/latest.json" \
     -DDV_UPDATE_PUBLIC_KEY="$(base64 -w0 "$WORK/update.pub")" \
-    -DDV_UPDATE_CA_FILE="$WORK/ca.pem" >/dev/null
-  cmake --build "$BUILD" --target dunvelo-staff -j 2 >/dev/null
+    -DDV_UPDATE_CA_FILE="$WORK/ca.pem" >"$WORK/build-$1.txt" 2>&1 &&
+    cmake --build "$BUILD" --target dunvelo-staff -j 2 >>"$WORK/build-$1.txt" 2>&1 || {
+    echo "host e2e: building the host $1 failed:" >&2
+    tail -n 60 "$WORK/build-$1.txt" >&2
+    return 1
+  }
 }
 mkdir -p "$WORK/v2" "$WORK/app" "$WORK/updates/downloads/linux"
-build_version 1.0.1 && cp "$BUILD/host/dunvelo-staff" "$WORK/v2/"
-build_version 1.0.0 && cp "$BUILD/host/dunvelo-staff" "$WORK/app/"
+# Separate lines: inside an "a && b" list a failing build would not stop the run.
+build_version 1.0.1
+cp "$BUILD/host/dunvelo-staff" "$WORK/v2/"
+build_version 1.0.0
+cp "$BUILD/host/dunvelo-staff" "$WORK/app/"
 
 echo "== host e2e: signed update 1.0.1 for linux-x86_64"
 ARCHIVE=$WORK/updates/downloads/linux/dunvelo-staff-1.0.1.zip
