@@ -91,6 +91,8 @@ describe('help page', () => {
     await expect.poll(() => page.locator('details').count()).toBeGreaterThan(0)
     // Leave, forget the cached answers, lose the server, come back.
     await page.evaluate(() => (window.location.hash = '/en/login'))
+    // The sign-in screen's code comes from the server too: have it before the server goes.
+    await page.getByRole('heading', { name: 'Sign in' }).waitFor()
     await page.evaluate(() => Object.keys(localStorage).forEach((key) => key.startsWith('dv_cache:') && localStorage.removeItem(key)))
     await server.stop()
     try {
