@@ -31,16 +31,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 DUNVELO_DEMO_PASSWORD=bench-Demo-pass-1 "$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server" --demo \
   --console "$ROOT/dist" >"$WORK/server.log" 2>&1 &
 PIDS+=($!)
-DISPLAY_NUMBER=
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
-done
-[ -n "$DISPLAY_NUMBER" ] || { echo "bench/host: no free X display number in :90-:140" >&2; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || { echo "bench/host: Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$DISPLAY_NUMBER"
+. "$ROOT/host/tests/e2e/xvfb.sh"
+XVFB_PID=
+start_xvfb "bench/host" "$WORK/xvfb.log" || status=1
+[ -z "$XVFB_PID" ] || PIDS+=("$XVFB_PID")
+[ -z "${status:-}" ] || exit 1
 for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.1; done
 (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null || { echo "bench/host: the server did not listen on 8787:" >&2; cat "$WORK/server.log" >&2; exit 1; }
 

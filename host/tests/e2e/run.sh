@@ -110,24 +110,8 @@ DESKTOP
   for s in http https mailto tel; do echo "x-scheme-handler/$s=dv-e2e-opener.desktop"; done
 } > "$XDG_CONFIG_HOME/mimeapps.list"
 
-DISPLAY_NUMBER=
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NUMBER=$n; break; }
-done
-[ -n "$DISPLAY_NUMBER" ] || { echo "host e2e: no free X display number in :90-:140" >&2; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1600x1000x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ]; then
-  echo "host e2e: Xvfb did not start on :$DISPLAY_NUMBER within 10 s:" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$DISPLAY_NUMBER"
+. "$HERE/xvfb.sh"
+start_xvfb "host e2e" "$WORK/xvfb.log" || exit 1
 # A window manager, so windows close as by their close button.
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
