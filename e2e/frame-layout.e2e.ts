@@ -205,6 +205,7 @@ describe('offline', () => {
     const save = page.getByRole('button', { name: 'Save', exact: true })
     const banner = page.getByRole('status').filter({ hasText: 'No connection' })
     const style = (property: 'opacity' | 'pointerEvents') => save.evaluate((button, name) => getComputedStyle(button)[name], property)
+    await save.waitFor() // the form needs its record from the server before it goes away
 
     await server.stop()
     try {
