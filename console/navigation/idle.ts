@@ -2,13 +2,13 @@
 // other windows count), checked every 5 s against the limit from the server.
 import { shallowRef, type ShallowRef } from 'vue'
 import { ApiError, apiRequest } from '@/core/transport'
-import { readStored, writeStored } from '@/core/store'
+import { DEFAULT_IDLE_MS, lastActivity, recordActivity, storeIdleLimit } from '@/core/app/activity'
 
-export const DEFAULT_IDLE_MS = 900_000
 export const WARNING_LEAD_MS = 60_000
 export const CHECK_INTERVAL_MS = 5_000
-const LIMIT_KEY = 'dv_idle_ms'
-const ACTIVITY_KEY = 'dv_last_activity'
+// Scrolling fires every frame: one store write a second is plenty for a
+// limit counted in minutes.
+const RECORD_EVERY_MS = 1_000
 const activityEvents = ['pointerdown', 'keydown', 'scroll'] as const
 
 export interface IdleWatch {
@@ -19,24 +19,25 @@ export interface IdleWatch {
   stop(): void
 }
 
-function recordActivity(): void {
-  writeStored(ACTIVITY_KEY, String(Date.now()))
-}
-
 /** Starts watching; `expire` runs once when the limit is reached. */
 export function startIdleWatch(expire: () => unknown): IdleWatch {
   const warning = shallowRef(false)
   let limit = DEFAULT_IDLE_MS
   let stopped = false
+  let recordedAt = 0
 
+  const record = () => {
+    recordedAt = Date.now()
+    recordActivity(recordedAt)
+  }
   const onActivity = () => {
-    if (!warning.value) recordActivity()
+    if (!warning.value && Date.now() - recordedAt >= RECORD_EVERY_MS) record()
   }
   // Capture phase, passive: seen before any screen handles it, never blocked.
   const options: AddEventListenerOptions = { capture: true, passive: true }
 
   const check = () => {
-    const elapsed = Date.now() - Number(readStored(ACTIVITY_KEY) ?? 0)
+    const elapsed = Date.now() - lastActivity()
     if (elapsed >= limit) {
       stop()
       void expire()
@@ -55,7 +56,7 @@ export function startIdleWatch(expire: () => unknown): IdleWatch {
     warning.value = false
   }
 
-  recordActivity()
+  record()
   for (const name of activityEvents) window.addEventListener(name, onActivity, options)
   // Stored once known, even when the layout is gone by then: the next program
   // start compares against it, so a default written early could outlive a
@@ -70,13 +71,13 @@ export function startIdleWatch(expire: () => unknown): IdleWatch {
         if (!(error instanceof ApiError)) throw error
       },
     )
-    .finally(() => writeStored(LIMIT_KEY, String(limit)))
+    .finally(() => storeIdleLimit(limit))
 
   return {
     warning,
     stay() {
       warning.value = false
-      recordActivity()
+      record()
     },
     stop,
   }

@@ -3,7 +3,7 @@
 import { hooks } from '../hooks'
 import { connectHost, findHostBridge, HostError, type HostBridge } from './bridge'
 import { hostTokens } from './tokens'
-import { idleTooLong } from './idle'
+import { idleTooLong } from '../app/activity'
 import { interceptLinks } from './links'
 import { checkVersion } from './version'
 import { startNotificationPoller } from './notifications'
