@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { idleTooLong } from './idle'
+import { idleTooLong } from './activity'
 
 const now = 1_800_000_000_000
 const minutes = (n: number) => n * 60_000
