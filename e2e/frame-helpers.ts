@@ -1,4 +1,4 @@
-// Shared steps of the frame's end-to-end tests: signing in through the form
+// Shared steps of the end-to-end tests: signing in through the form
 // and opening screens inside the running console.
 import type { Page } from 'playwright-core'
 import { DEMO_PASSWORD, consoleUrl } from './harness'

@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { DemoServer, consoleUrl, demo, DEMO_PASSWORD, freshPage, launchBrowser, screenOf } from './harness'
+import { open } from './frame-helpers'
 
 let server: DemoServer
 let browser: Browser
@@ -24,11 +25,6 @@ const html = () => page.locator('html')
 /** The status banner's stale-data line, when it shows one. */
 const staleLine = () => page.getByRole('status').getByText(/^No connection\. Showing data from /)
 
-/** Goes to a screen address inside the running console, as a link would. */
-async function open(screen: string): Promise<void> {
-  await page.evaluate((address) => (window.location.hash = address), screen)
-}
-
 describe('session and addresses', () => {
   it('sends a signed-out visitor of / to sign-in with the address asked for', async () => {
     await page.goto(consoleUrl())
@@ -38,7 +34,7 @@ describe('session and addresses', () => {
   })
 
   it('signs in and lands on the screen asked for, query included', async () => {
-    await open('/en/admin/orders?status=taken&page=2')
+    await open(page, '/en/admin/orders?status=taken&page=2')
     await page.waitForURL(/#\/en\/login/)
     expect(screenOf(page)).toBe('/en/login?next=/en/admin/orders?status=taken&page=2')
 
@@ -52,14 +48,14 @@ describe('session and addresses', () => {
   })
 
   it('switches the language of the current screen: direction flips, query stays', async () => {
-    await open(screenOf(page).replace(/^\/en\//, '/ar/'))
+    await open(page, screenOf(page).replace(/^\/en\//, '/ar/'))
     await page.waitForURL(/#\/ar\/admin\/orders/)
     expect(screenOf(page)).toBe('/ar/admin/orders?status=taken&page=2')
     await expect.poll(() => html().getAttribute('dir')).toBe('rtl')
     expect(await html().getAttribute('lang')).toBe('ar')
     expect(await page.getByRole('heading', { level: 1 }).textContent()).not.toBe('Shipments')
 
-    await open('/en/admin/orders?status=taken&page=2')
+    await open(page, '/en/admin/orders?status=taken&page=2')
     await expect.poll(() => html().getAttribute('dir')).toBe('ltr')
     expect(await page.evaluate(() => localStorage.getItem('dv_lang'))).toBe('en')
   })
@@ -76,9 +72,9 @@ describe('without the server', () => {
 
   it('shows a screen seen before from the cache, with the time it was fetched', async () => {
     // The console's files come from the same server here: load the legal screen while it runs.
-    await open('/en/privacy')
+    await open(page, '/en/privacy')
     await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('Privacy policy')
-    await open('/en/about')
+    await open(page, '/en/about')
     await expect.poll(() => aboutBody().innerText()).toMatch(/^Dunvelo is a Sudanese logistics platform/)
     const fresh = await aboutBody().innerText()
     expect(fresh).toContain('\n') // paragraphs keep their line breaks
@@ -90,12 +86,12 @@ describe('without the server', () => {
 
     await server.stop()
     // A page never fetched has nothing to stand in for it.
-    await open('/en/terms')
+    await open(page, '/en/terms')
     await expect.poll(() => page.getByText('This page is being prepared.').count()).toBe(1)
     await expect(staleLine().count()).resolves.toBe(0)
     await page.waitForTimeout(1_100) // so the time shown differs from the time of showing
 
-    await open('/en/about')
+    await open(page, '/en/about')
 
     await expect.poll(() => staleLine().count()).toBe(1)
     expect(await aboutBody().innerText()).toBe(fresh)
@@ -107,11 +103,11 @@ describe('without the server', () => {
   })
 
   it('drops the stale line on the next address and once the server answers again', async () => {
-    await open('/en/terms')
+    await open(page, '/en/terms')
     await expect.poll(() => staleLine().count()).toBe(0)
 
     await server.resume()
-    await open('/en/about')
+    await open(page, '/en/about')
     await expect.poll(() => aboutBody().count()).toBe(1)
     await expect.poll(() => staleLine().count()).toBe(0)
   })
