@@ -1,16 +1,10 @@
 #include <libnotify/notify.h>
 
-#include <mutex>
-
 #include "platform/linux/services.hpp"
 
 namespace dv::platform::linux_gtk {
 
 void DesktopNotifier::show(const std::string& title, const std::string& body) {
-  // Commands run on several workers; libnotify's set-up and its shared bus
-  // proxy are not safe to use from two threads at once.
-  static std::mutex one_at_a_time;
-  std::lock_guard lock(one_at_a_time);
   if (!notify_is_initted()) notify_init(app_name_.c_str());
   NotifyNotification* notification = notify_notification_new(title.c_str(), body.c_str(), nullptr);
   notify_notification_show(notification, nullptr);  // no notification service: nothing to show
