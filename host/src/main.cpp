@@ -1,5 +1,5 @@
-// Start-up order of the Staff Host: bridge key, services, configuration on a
-// big-stack thread, then the window and its event loop.
+// Start-up order of the Staff Host: bridge key, configuration on a big-stack
+// thread, services and commands, then the window and its event loop.
 #include <pthread.h>
 
 #include <cstdio>
@@ -29,7 +29,8 @@ using namespace dv;
 constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
 
 // The configuration is large enough to need more than the default stack.
-void build_config_on_startup_thread(config::HostConfig& config) {
+config::HostConfig build_config_on_startup_thread() {
+  config::HostConfig config;
   pthread_attr_t attributes;
   pthread_t thread;
   if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kStartupStack) != 0 ||
@@ -54,6 +55,7 @@ void build_config_on_startup_thread(config::HostConfig& config) {
   }
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
+  return config;
 }
 
 platform::WindowSettings window_settings(const config::HostConfig& config, const std::string& key) {
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
 
   const std::string key = bridge::make_bridge_key();
 
-  config::HostConfig config;  // filled on the start-up thread below
+  const config::HostConfig config = build_config_on_startup_thread();
+
   platform::linux_gtk::DesktopNotifier notifier(config.product_name);
   platform::linux_gtk::DesktopShell shell;
   platform::linux_gtk::NativeSaveDialog save_dialog;
@@ -85,8 +88,6 @@ int main(int argc, char** argv) {
   bridge::Resources resources;
   platform::linux_gtk::SecretServiceStore credentials(config.app_id);
   commands::Services services{config, credentials, save_dialog, notifier, shell, process, http, resources};
-
-  build_config_on_startup_thread(config);
   // The commands take their settings (app id, version, update settings) as
   // they are registered, so this follows the configuration.
   bridge::Registry registry;

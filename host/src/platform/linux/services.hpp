@@ -2,6 +2,7 @@
 // The desktop services of the Linux backend.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/credential_store.hpp"
@@ -15,14 +16,13 @@ namespace dv::platform::linux_gtk {
 // Generic credentials as items of the Secret Service (the desktop keyring).
 class SecretServiceStore final : public CredentialStore {
  public:
-  // `service` (the app id) may be filled in later, before the first call.
-  explicit SecretServiceStore(const std::string& service) : service_(service) {}
+  explicit SecretServiceStore(std::string service) : service_(std::move(service)) {}
   std::uint32_t write(const GenericCredential& credential) override;
   std::uint32_t read(const std::string& target_name, std::vector<std::uint8_t>& secret) override;
   std::uint32_t remove(const std::string& target_name) override;
 
  private:
-  const std::string& service_;
+  std::string service_;
 };
 
 class NativeSaveDialog final : public SaveDialog {
@@ -32,12 +32,11 @@ class NativeSaveDialog final : public SaveDialog {
 
 class DesktopNotifier final : public Notifier {
  public:
-  // `app_name` may be filled in later, before the first notification.
-  explicit DesktopNotifier(const std::string& app_name) : app_name_(app_name) {}
+  explicit DesktopNotifier(std::string app_name) : app_name_(std::move(app_name)) {}
   void show(const std::string& title, const std::string& body) override;
 
  private:
-  const std::string& app_name_;
+  std::string app_name_;
 };
 
 class DesktopShell final : public Shell {
