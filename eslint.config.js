@@ -9,7 +9,7 @@ export default tseslint.config(
   ...tseslint.configs.recommended,
   ...pluginVue.configs['flat/recommended'],
   {
-    files: ['*.config.{js,ts}', 'e2e/**', 'scripts/**', 'bench/**'],
+    files: ['*.config.{js,ts}', 'e2e/**', 'scripts/**', 'bench/**', 'host/tests/**'],
     languageOptions: { globals: { ...globals.node } },
   },
   {

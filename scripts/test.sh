@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
 
+echo "== lint"
+npx eslint .
+
 echo "== C++ unit and API tests"
 ctest --test-dir build --output-on-failure -j 2
 
@@ -14,7 +17,5 @@ npx vitest run
 echo "== browser end-to-end tests"
 npx vitest run --config e2e/vitest.config.ts
 
-if [ -x host/tests/e2e/run.sh ]; then
-  echo "== host end-to-end test"
-  host/tests/e2e/run.sh
-fi
+echo "== host end-to-end test"
+host/tests/e2e/run.sh

@@ -59,7 +59,7 @@ const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', stdio: 
 
 // Visible windows of a process (xdotool's own --pid filter also lets others through).
 function windowsOf(pid) {
-  let ids = [];
+  let ids;
   try {
     ids = x('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean);
   } catch {
