@@ -28,9 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+. host/tests/e2e/xvfb.sh
 port=$(shuf -i 20000-60000 -n 1)
-while port_in_use "$port"; do port=$(shuf -i 20000-60000 -n 1); done
+while port_busy "$port"; do port=$(shuf -i 20000-60000 -n 1); done
 base="http://127.0.0.1:$port/api/v1"
 
 export DUNVELO_DEMO_PASSWORD="bench-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"

@@ -9,8 +9,8 @@ HERE=$ROOT/host/tests/e2e
 BUILD=${DV_E2E_BUILD:-$ROOT/build/host-e2e}
 SERVER=${DV_SERVER_BIN:-$ROOT/build/server/dunvelo-server}
 PY=/usr/bin/python3
+. "$HERE/xvfb.sh"
 
-port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_port() { "$PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 if port_busy 8787; then
@@ -93,10 +93,8 @@ print(json.dumps({"version": "v1.0.1", "notes": "e2e update", "pub_date": "2026-
 PYEOF
 
 echo "== host e2e: desktop for the run (home, opener, display)"
-export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config
-export XDG_RUNTIME_DIR=$WORK/runtime NO_AT_BRIDGE=1
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$WORK"
+mkdir -p "$XDG_DATA_HOME/applications"
 cat > "$XDG_DATA_HOME/applications/dv-e2e-opener.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -110,7 +108,6 @@ DESKTOP
   for s in http https mailto tel; do echo "x-scheme-handler/$s=dv-e2e-opener.desktop"; done
 } > "$XDG_CONFIG_HOME/mimeapps.list"
 
-. "$HERE/xvfb.sh"
 start_xvfb "host e2e" "$WORK/xvfb.log" || exit 1
 # A window manager, so windows close as by their close button.
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
