@@ -1,7 +1,6 @@
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
 #include "auth/email_links.hpp"
-#include "auth/key_box.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
 #include "auth/throttle.hpp"
@@ -25,7 +24,7 @@ http::Reply login(http::Context& ctx) {
   }
   if (user->two_step) {
     if (!body.contains("code")) throw http::Error(422, "CODE_REQUIRED", {{"code", "required"}});
-    if (!auth::accept_two_step_code(ctx.db, auth::two_step_box(ctx.config.data_dir), user->id,
+    if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user->id,
                                      body["code"].get<std::string>(), auth::unix_now())) {
       auth::record_sign_in_failure(ctx.db, email, address);
       throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});

@@ -1,7 +1,6 @@
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
 #include "auth/email_links.hpp"
-#include "auth/key_box.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
 #include "auth/throttle.hpp"
@@ -116,7 +115,7 @@ http::Reply two_step_setup(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::two_step_setup());
   require_password(ctx, body, "password");
   if (ctx.user().two_step) throw http::Error(409, "TWO_STEP_ON");
-  const auto key = auth::start_two_step(ctx.db, auth::two_step_box(ctx.config.data_dir), ctx.user().id);
+  const auto key = auth::start_two_step(ctx.db, ctx.keys.two_step, ctx.user().id);
   return http::data({{"secret", key}, {"uri", auth::totp_uri(key, ctx.user().email)}});
 }
 
@@ -126,7 +125,7 @@ http::Reply two_step_enable(http::Context& ctx) {
   if (user.two_step) throw http::Error(409, "TWO_STEP_ON");
   if (!auth::has_pending_two_step(ctx.db, user.id)) throw http::Error(409, "TWO_STEP_NOT_STARTED");
   db::Transaction transaction(ctx.db);
-  if (!auth::confirm_two_step(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
+  if (!auth::confirm_two_step(ctx.db, ctx.keys.two_step, user.id,
                               body["code"].get<std::string>(), auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   auto reply = renewed_sole_session(ctx);
@@ -139,7 +138,7 @@ http::Reply two_step_disable(http::Context& ctx) {
   const auto& user = ctx.user();
   if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
   require_password(ctx, body, "password");
-  if (!auth::accept_two_step_code(ctx.db, auth::two_step_box(ctx.config.data_dir), user.id,
+  if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user.id,
                                    body["code"].get<std::string>(), auth::unix_now())) {
     count_failure(ctx);
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});

@@ -14,8 +14,6 @@
 namespace dv::files {
 namespace {
 
-UrlSigner signer(const http::Context& ctx) { return UrlSigner::from_key_file(ctx.config.data_dir / "file-url.key"); }
-
 // The multipart part of that name, or nothing.
 std::optional<httplib::MultipartFormData> part(const httplib::Request& request, const char* name) {
   if (!request.is_multipart_form_data() || !request.has_file(name)) return std::nullopt;
@@ -57,14 +55,14 @@ http::Reply address(http::Context& ctx) {
   const auto file = find_file(ctx.db, ctx.param("id"));
   if (!file || !may_see(ctx.user(), *file)) throw http::Error(404, "NOT_FOUND");
   const std::int64_t expires = auth::unix_now() + signed_url_seconds;
-  http::Reply reply = http::data({{"id", file->id}, {"url", signer(ctx).path(file->id, expires)}});
+  http::Reply reply = http::data({{"id", file->id}, {"url", ctx.keys.file_urls.path(file->id, expires)}});
   reply.headers = {{"Cache-Control", "no-store"}};  // the address soon expires
   return reply;
 }
 
 http::Reply content(http::Context& ctx) {
   const std::string& id = ctx.param("id");
-  if (!signer(ctx).valid(id, ctx.query("expires"), ctx.query("sig"), auth::unix_now()))
+  if (!ctx.keys.file_urls.valid(id, ctx.query("expires"), ctx.query("sig"), auth::unix_now()))
     throw http::Error(403, "LINK_INVALID");
   const auto file = find_file(ctx.db, id);
   if (!file) throw http::Error(404, "NOT_FOUND");

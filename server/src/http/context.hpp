@@ -13,6 +13,7 @@
 #include "http/config.hpp"
 #include "http/lang.hpp"
 #include "http/reply.hpp"
+#include "http/server_keys.hpp"
 
 namespace dv::rules {
 class Body;
@@ -22,11 +23,12 @@ namespace dv::http {
 
 class Context {
  public:
-  Context(const httplib::Request& request, db::Connection& db, const Config& config, Lang lang,
-          std::map<std::string, std::string> params, std::optional<auth::Principal> principal)
+  Context(const httplib::Request& request, db::Connection& db, const Config& config, const ServerKeys& keys,
+          Lang lang, std::map<std::string, std::string> params, std::optional<auth::Principal> principal)
       : request(request),
         db(db),
         config(config),
+        keys(keys),
         lang(lang),
         params(std::move(params)),
         principal(std::move(principal)) {}
@@ -34,6 +36,7 @@ class Context {
   const httplib::Request& request;
   db::Connection& db;
   const Config& config;
+  const ServerKeys& keys;
   const Lang lang;
   const std::map<std::string, std::string> params;  // {name} segments of the route
   std::optional<auth::Principal> principal;                // set when a valid access token came

@@ -82,7 +82,8 @@ std::string join(std::vector<std::string> methods) {
 
 }  // namespace
 
-Server::Server(Config config, db::Database& database) : config_(std::move(config)), database_(database) {
+Server::Server(Config config, db::Database& database)
+    : config_(std::move(config)), database_(database), keys_(config_.data_dir) {
   register_all_routes(router_);
   http_.set_payload_max_length(config_.max_request_bytes);
   // Small answers on kept-alive connections would otherwise wait for the peer's delayed ACK.
@@ -163,7 +164,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
       principal = auth::authenticate(*db, token);
     check_access(match.route->access, principal);
 
-    Context context(request, *db, config_, lang, std::move(match.params), std::move(principal));
+    Context context(request, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
     write_reply(response, match.route->handler(context));
   } catch (const Error& error) {
     write_error(response, lang, error);

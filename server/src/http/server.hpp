@@ -10,6 +10,7 @@
 #include "db/database.hpp"
 #include "http/config.hpp"
 #include "http/router.hpp"
+#include "http/server_keys.hpp"
 
 namespace dv::http {
 
@@ -33,6 +34,7 @@ class Server {
 
   Config config_;
   db::Database& database_;
+  ServerKeys keys_;
   Router router_;
   httplib::Server http_;
 };
