@@ -36,10 +36,9 @@ http::Reply login(http::Context& ctx) {
 
 http::Reply refresh(http::Context& ctx) {
   const auto token = presented_refresh_token(ctx, ctx.valid(rules::bodies::refresh()));
-  auto renewed = token.empty() ? std::nullopt : auth::renew(ctx.db, token);
-  auto user = renewed ? auth::find_user(ctx.db, renewed->user_id) : std::nullopt;
-  if (!user) throw http::Error(401, "SESSION_EXPIRED");
-  return login_result(ctx, *user, renewed->tokens);
+  const auto renewed = token.empty() ? std::nullopt : auth::renew(ctx.db, token);
+  if (!renewed) throw http::Error(401, "SESSION_EXPIRED");
+  return login_result(ctx, renewed->user, renewed->tokens);
 }
 
 // Ends the session of the refresh token and of the access token, whichever came.

@@ -56,11 +56,13 @@ std::optional<Renewed> renew(db::Connection& db, std::string_view refresh_token)
     transaction.commit();
     return std::nullopt;
   }
-  if (expired || revoked || !find_user(db, user_id)) return std::nullopt;
+  if (expired || revoked) return std::nullopt;
+  auto user = find_user(db, user_id);
+  if (!user) return std::nullopt;
   db.run("UPDATE refresh_tokens SET rotated_at = ? WHERE hash = ?", now, token_hash(refresh_token));
   auto tokens = issue(db, session_id);
   transaction.commit();
-  return Renewed{std::move(tokens), user_id};
+  return Renewed{std::move(tokens), std::move(*user)};
 }
 
 void revoke_by_refresh_token(db::Connection& db, std::string_view refresh_token) {

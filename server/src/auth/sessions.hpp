@@ -32,9 +32,9 @@ std::optional<Principal> authenticate(db::Connection& db, std::string_view acces
 
 struct Renewed {
   Tokens tokens;
-  std::string user_id;
+  User user;
 };
-// New tokens for a live refresh token; nothing when it is unknown, expired,
+// New tokens and the user of a live refresh token; nothing when it is unknown, expired,
 // revoked or already replaced (the last also revokes its family).
 std::optional<Renewed> renew(db::Connection& db, std::string_view refresh_token);
 
