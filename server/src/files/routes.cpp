@@ -14,10 +14,11 @@
 namespace dv::files {
 namespace {
 
-// The multipart part of that name, or nothing.
-std::optional<httplib::MultipartFormData> part(const httplib::Request& request, const char* name) {
-  if (!request.is_multipart_form_data() || !request.has_file(name)) return std::nullopt;
-  return request.get_file_value(name);
+// The multipart part of that name, or null; read in place, as a file may be large.
+const httplib::MultipartFormData* part(const httplib::Request& request, const char* name) {
+  if (!request.is_multipart_form_data()) return nullptr;
+  const auto found = request.files.find(name);
+  return found == request.files.end() ? nullptr : &found->second;
 }
 
 http::Reply upload(http::Context& ctx) {
