@@ -1,9 +1,8 @@
 #include "auth/email_links.hpp"
 
-#include <algorithm>
-
 #include "auth/mail.hpp"
 #include "auth/secrets.hpp"
+#include "auth/throttle.hpp"
 
 namespace dv::auth {
 namespace {
@@ -61,8 +60,7 @@ std::int64_t link_wait(db::Connection& db, const std::string& user_id, LinkPurpo
   auto row = db.query("SELECT count(*), min(created_at) FROM email_links WHERE user_id = ? AND purpose = ? AND created_at > ?",
                       user_id, purpose_name(purpose), now - 3600);
   row.step();
-  if (row.integer(0) < links_per_hour) return 0;
-  return std::max<std::int64_t>(1, row.integer(1) + 3600 - now);
+  return window_wait(row.integer(0), row.integer(1), links_per_hour, 3600, now);
 }
 
 std::string console_link(std::string_view origin, std::string_view lang, std::string_view route,

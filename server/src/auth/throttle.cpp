@@ -11,11 +11,16 @@ std::int64_t wait_for(db::Connection& db, const std::string& key, int limit, std
   auto row = db.query("SELECT count(*), min(at) FROM sign_in_failures WHERE key = ? AND at > ?", key,
                       now - failure_window_seconds);
   row.step();
-  if (row.integer(0) < limit) return 0;
-  return std::max<std::int64_t>(1, row.integer(1) + failure_window_seconds - now);
+  return window_wait(row.integer(0), row.integer(1), limit, failure_window_seconds, now);
 }
 
 }  // namespace
+
+std::int64_t window_wait(std::int64_t count, std::int64_t oldest, int limit, std::int64_t window_seconds,
+                         std::int64_t now) {
+  if (count < limit) return 0;
+  return std::max<std::int64_t>(1, oldest + window_seconds - now);
+}
 
 std::int64_t sign_in_wait(db::Connection& db, const std::string& email, const std::string& address) {
   const auto now = unix_now();
