@@ -3,6 +3,7 @@
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
+#include "rules/enums.hpp"
 
 namespace dv::auth {
 namespace {
@@ -42,7 +43,7 @@ nlohmann::json to_json(const User& user) {
           {"locale", user.locale}};
 }
 
-bool is_staff(const User& user) { return user.role == "admin" || user.role == "employee"; }
+bool is_staff(const User& user) { return rules::enums::contains(rules::enums::staff_roles, user.role); }
 bool is_active(const User& user) { return user.status == "active" && user.email_verified; }
 
 std::string create_user(db::Connection& db, const NewUser& user) {
