@@ -184,7 +184,7 @@ class Checker {
   std::optional<Json> check(const Phone&, const Json& v, const std::string& path) {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
-    if (*text::utf16_length(*s) > 30) return fail(path, "too_big");
+    if (*text::utf16_length(*s) > kPhoneMaxGiven) return fail(path, "too_big");
     auto number = normalize_phone(*s);
     if (!number) return fail(path, "phone");
     return Json(std::move(*number));

@@ -7,8 +7,6 @@
 namespace dv::rules {
 namespace {
 
-constexpr std::size_t kPhoneMaxGiven = 30;
-
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), ascii_digit); }

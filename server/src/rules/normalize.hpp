@@ -1,14 +1,18 @@
 #pragma once
 // The text normalisations other modules share with the request rules.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace dv::rules {
 
+// The longest phone number accepted as given, in UTF-16 units.
+inline constexpr std::size_t kPhoneMaxGiven = 30;
+
 // A phone number as typed (local "0" + nine digits, "00" or "249" prefixes,
 // Arabic-Indic digits, separators) to "+" and 8 to 15 digits; nullopt when
-// it is no phone number or longer than 30 characters as given.
+// it is no phone number or longer than kPhoneMaxGiven as given.
 std::optional<std::string> normalize_phone(std::string_view text);
 
 // Trimmed, upper-cased, each run of white space one space.
