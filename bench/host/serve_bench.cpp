@@ -1,10 +1,14 @@
 // Time to answer requests from the console file table (decompression per
-// request, content type, policy header). Prints figures; asserts nothing.
+// request, content type, policy header), beside a plain Brotli decode of the
+// largest file. Prints figures; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <brotli/decode.h>
 
 #include "config/host_config.hpp"
 #include "content/serve.hpp"
@@ -17,19 +21,21 @@ struct Figures {
   double median_us, p99_us, min_us;
 };
 
-Figures time_requests(const dv::content::FileTable& table, const dv::content::ServeSettings& settings,
-                      const std::string& path, int rounds) {
+Figures time_rounds(int rounds, const std::function<void()>& task) {
   std::vector<double> micros;
   micros.reserve(rounds);
   for (int i = 0; i < rounds + rounds / 10; ++i) {
     auto start = Clock::now();
-    auto answer = dv::content::serve(table, settings, path);
+    task();
     auto took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    if (answer.body.empty()) std::fprintf(stderr, "empty answer for %s\n", path.c_str());
     if (i >= rounds / 10) micros.push_back(took);  // the first tenth warms caches
   }
   std::sort(micros.begin(), micros.end());
   return {micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.front()};
+}
+
+void print_row(const std::string& name, std::size_t bytes, const Figures& f) {
+  std::printf("%-44s %10zu %10.1f %10.1f %10.1f\n", name.c_str(), bytes, f.min_us, f.median_us, f.p99_us);
 }
 
 }  // namespace
@@ -39,27 +45,35 @@ int main(int argc, char** argv) {
   const auto config = dv::config::build_host_config();
   const dv::content::ServeSettings settings{config.content_security_policy, config.console_origin};
   const auto& table = dv::content::console_table();
-
-  // The largest file by its decompressed size.
-  std::string largest;
-  std::size_t largest_size = 0, compressed = 0;
-  for (const auto& entry : table.entries) {
-    auto size = dv::content::serve(table, settings, "/" + std::string(entry.key)).body.size();
-    if (size > largest_size) {
-      largest_size = size;
-      largest = "/" + std::string(entry.key);
-      compressed = entry.brotli.size();
-    }
-  }
+  const auto& largest = *std::max_element(table.entries.begin(), table.entries.end(),
+                                          [](const auto& a, const auto& b) { return a.size < b.size; });
+  const std::string largest_path = "/" + std::string(largest.key);
 
   std::printf("file table: %zu files; %d requests per row after a warm-up\n", table.entries.size(), rounds);
   std::printf("%-44s %10s %10s %10s %10s\n", "request", "bytes", "min us", "median us", "p99 us");
-  const std::vector<std::string> paths{largest, "/index.html", "/en/login"};
-  for (const auto& path : paths) {
-    auto f = time_requests(table, settings, path, rounds);
-    auto bytes = dv::content::serve(table, settings, path).body.size();
-    std::printf("%-44s %10zu %10.1f %10.1f %10.1f\n", path.c_str(), bytes, f.min_us, f.median_us, f.p99_us);
+  Figures largest_served{};
+  for (const std::string& path : {largest_path, std::string("/index.html"), std::string("/en/login")}) {
+    std::size_t bytes = 0;
+    auto f = time_rounds(rounds, [&] {
+      auto answer = dv::content::serve(table, settings, path);
+      if (answer.status != 200) std::fprintf(stderr, "status %d for %s\n", answer.status, path.c_str());
+      bytes = answer.body.size();
+    });
+    if (path == largest_path) largest_served = f;
+    print_row(path, bytes, f);
   }
-  std::printf("largest file %s: %zu bytes, %zu compressed\n", largest.c_str(), largest_size, compressed);
+
+  // The floor: the same stream decoded into a buffer that already exists.
+  std::vector<std::uint8_t> out(largest.size);
+  auto decode = time_rounds(rounds, [&] {
+    std::size_t size = out.size();
+    if (BrotliDecoderDecompress(largest.brotli.size(), largest.brotli.data(), &size, out.data()) !=
+        BROTLI_DECODER_RESULT_SUCCESS)
+      std::fputs("damaged entry\n", stderr);
+  });
+  print_row("plain Brotli decode of " + std::string(largest.key), largest.size, decode);
+  std::printf("largest file %s: %zu bytes, %zu compressed; answer speed %.2f x a plain decode (median)\n",
+              largest_path.c_str(), largest.size, largest.brotli.size(),
+              decode.median_us / largest_served.median_us);
   return 0;
 }

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   }
   out << "constexpr dv::content::TableEntry kEntries[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i)
-    out << "  {" << quoted(files[i].key) << ", {f" << i << ", sizeof f" << i << "}},\n";
+    out << "  {" << quoted(files[i].key) << ", {f" << i << ", sizeof f" << i << "}, " << files[i].bytes.size()
+        << "},\n";
   out << "};\n";
   if (!hashes.empty()) {
     out << "constexpr std::string_view kHashes[] = {\n";

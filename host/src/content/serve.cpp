@@ -1,7 +1,6 @@
 #include "content/serve.hpp"
 
-#include <memory>
-#include <stdexcept>
+#include <optional>
 
 #include <brotli/decode.h>
 
@@ -34,23 +33,16 @@ std::string percent_decode(std::string_view in) {
   return out;
 }
 
-std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> compressed) {
-  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-  std::vector<std::uint8_t> out;
-  std::size_t available_in = compressed.size();
-  const std::uint8_t* next_in = compressed.data();
-  std::uint8_t buffer[65536];
-  for (;;) {
-    std::size_t available_out = sizeof buffer;
-    std::uint8_t* next_out = buffer;
-    const auto result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in,
-                                                      &available_out, &next_out, nullptr);
-    out.insert(out.end(), buffer, next_out);
-    if (result == BROTLI_DECODER_RESULT_SUCCESS) return out;
-    if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT)
-      throw std::runtime_error("damaged entry in the console file table");
-  }
+// One decode straight into a buffer of the size the table states; a stream
+// that does not fill it exactly is damaged.
+std::optional<std::vector<std::uint8_t>> decompress(const TableEntry& entry) {
+  std::vector<std::uint8_t> out(entry.size);
+  std::size_t decoded = out.size();
+  if (BrotliDecoderDecompress(entry.brotli.size(), entry.brotli.data(), &decoded, out.data()) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
+      decoded != out.size())
+    return std::nullopt;
+  return out;
 }
 
 // Step 1: without query and fragment, percent-decoded, one trailing "/" dropped.
@@ -86,7 +78,14 @@ Response serve(const FileTable& table, const ServeSettings& settings,
     response.content_type = "text/plain";
     return response;
   }
-  response.body = decompress(table.find(key)->brotli);
+  auto body = decompress(*table.find(key));
+  if (!body) {
+    // Answered, not thrown: this runs inside the web view's C callbacks.
+    response.status = 500;
+    response.content_type = "text/plain";
+    return response;
+  }
+  response.body = std::move(*body);
   response.content_type = content_type(clean_path(request_path), response.body);
   // The page keeps its policy also when its path's ending types it otherwise
   // (an unknown ".svg" path is answered with index.html, never sniffed).

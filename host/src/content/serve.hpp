@@ -22,7 +22,8 @@ struct ServeSettings {
   std::string console_origin;  // for Access-Control-Allow-Origin
 };
 
-// `request_path` is the URL's path, query and fragment allowed.
+// `request_path` is the URL's path, query and fragment allowed. A damaged
+// table entry is answered with 500 and no body.
 Response serve(const FileTable& table, const ServeSettings& settings,
                std::string_view request_path);
 

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include "config/host_config.hpp"
@@ -75,6 +76,49 @@ TEST(ContentServing, AnswersWithTheDecompressedBytesAndTheTypeOfEachKindOfFile) 
     EXPECT_EQ(r.content_type, c.type) << c.request;
     EXPECT_EQ(text(r), fixture(c.file)) << c.request;
     EXPECT_EQ(header(r, "Access-Control-Allow-Origin"), "dunvelo://localhost") << c.request;
+  }
+}
+
+std::vector<std::uint8_t> brotli(const std::string& bytes) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 16;
+  std::vector<std::uint8_t> out(size);
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                    reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data()));
+  out.resize(size);
+  return out;
+}
+
+// Each answer is decoded into a buffer of the size the table states, so an
+// entry whose stream or size is off must be refused, not served cut or padded.
+TEST(ContentServing, RefusesAnEntryWhoseStreamOrSizeIsOff) {
+  const std::string page = "<!doctype html><p>" + std::string(3000, 'x') + "</p>";
+  const auto good = brotli(page);
+  auto flipped = good;
+  flipped[flipped.size() / 2] ^= 0x5a;
+  const std::vector<std::uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  const auto empty = brotli("");
+  const struct {
+    const char* name;
+    std::span<const std::uint8_t> stream;
+    std::size_t size;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"intact", good, page.size(), 200, page},
+      {"empty file", empty, 0, 200, ""},
+      {"stated size too small", good, page.size() - 1, 500, ""},
+      {"stated size too large", good, page.size() + 1, 500, ""},
+      {"empty stream for a non-empty file", empty, 1, 500, ""},
+      {"damaged stream", flipped, page.size(), 500, ""},
+      {"truncated stream", truncated, page.size(), 500, ""},
+  };
+  for (const auto& c : cases) {
+    const TableEntry entries[] = {{"index.html", c.stream, c.size}};
+    const FileTable table{entries, {}};
+    const auto r = serve(table, kSettings, "/");
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(text(r), c.body) << c.name;
+    EXPECT_EQ(header(r, "Content-Security-Policy").empty(), c.status != 200) << c.name;
   }
 }
 
