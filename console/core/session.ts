@@ -2,7 +2,7 @@
 // the session flag, and the single-flight renewal of the access token.
 import { shallowRef } from 'vue'
 import { hooks } from './hooks'
-import { ApiError, apiRequest, rawRequest, readEnvelope } from './transport'
+import { ApiError, apiRequest, linkSession, rawRequest, readEnvelope } from './transport'
 import { readStored, removeStored, writeStored } from './store'
 
 export interface User {
@@ -121,6 +121,8 @@ export function refreshSession(): Promise<boolean> {
   renewal = running
   return running
 }
+
+linkSession({ accessToken, renew: refreshSession })
 
 /** Tells the server, goes to sign-in, then forgets the session. */
 export async function signOut(): Promise<void> {

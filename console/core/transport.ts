@@ -4,8 +4,7 @@
 // connectivity and an outdated client through the hooks.
 import { i18n } from '@/i18n'
 import { hooks } from './hooks'
-import { accessToken, refreshSession } from './session'
-import { prepareUpload } from './files'
+import { prepareUpload } from './upload'
 
 /** Origin of the platform server, fixed at build time. */
 export const serverOrigin: string = import.meta.env.DV_SERVER_ORIGIN
@@ -40,6 +39,20 @@ export interface Paged<T> {
 
 const tokenPaths = new Set(['/auth/refresh', '/auth/logout'])
 
+/** What the transport needs of the session: the access token to send, and a renewal after a 401. */
+export interface SessionLink {
+  accessToken(): string | null
+  /** True when a new access token is in place. */
+  renew(): Promise<boolean>
+}
+
+// The session links itself in as it loads, so the transport depends on nothing above it.
+let session: SessionLink = { accessToken: () => null, renew: async () => false }
+
+export function linkSession(link: SessionLink): void {
+  session = link
+}
+
 /** The error of a call that got no (complete) answer, in the current language. */
 export function offlineError(): ApiError {
   return new ApiError(0, 'OFFLINE', i18n.global.t('errors.offline'))
@@ -72,7 +85,7 @@ export async function rawRequest(
   const headers = new Headers({ 'Accept-Language': language })
   for (const [name, value] of Object.entries(hooks.headers)) headers.set(name, value)
   for (const [name, value] of Object.entries(extraHeaders)) headers.set(name, value)
-  const token = accessToken()
+  const token = session.accessToken()
   if (token) headers.set('Authorization', `Bearer ${token}`)
   // A multipart body gets its Content-Type, with the boundary, from fetch.
   if (typeof payload === 'string') headers.set('Content-Type', 'application/json')
@@ -152,7 +165,7 @@ export async function apiRequest<T = unknown>(
   }
 
   if (answer.status === 426) hooks.outdated?.()
-  if (answer.status === 401 && !path.startsWith('/auth/') && (await refreshSession())) {
+  if (answer.status === 401 && !path.startsWith('/auth/') && (await session.renew())) {
     language = i18n.global.locale.value
     answer = await rawRequest(method, path, body, extraHeaders)
   }
