@@ -28,13 +28,15 @@ const config: UserConfigFnObject = ({ command }) => ({
   base: './',
   plugins: [
     vue(),
-    // Messages are compiled without eval: precompiled when they are JSON files,
-    // otherwise by vue-i18n's just-in-time compiler at run time.
+    // The catalogues are precompiled to message trees that vue-i18n's runtime
+    // interprets without eval; the message compiler is not shipped.
     VueI18nPlugin({
       include: [here('./console/i18n/**/*.json')],
-      runtimeOnly: false,
+      runtimeOnly: true,
+      dropMessageCompiler: true,
       compositionOnly: true,
-      fullInstall: true,
+      // No <i18n-t> or v-t in the screens: leave them out.
+      fullInstall: false,
       strictMessage: false,
     }),
   ],

@@ -13,6 +13,7 @@ export default defineConfig((env) =>
   mergeConfig(viteConfig(env), {
     root,
     test: {
+      setupFiles: ['console/i18n/testSetup.ts'],
       projects: [
         {
           extends: true,

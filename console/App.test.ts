@@ -4,7 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
 import { currentUser } from '@/core/session'
 import { resetCore, user } from '@/core/testing'
-import { outdated } from '@/core/app/status'
+import { offline, outdated, unreachableScreen } from '@/core/app/status'
 import App from './App.vue'
 
 const Screen = { render: () => 'route screen' }
@@ -40,5 +40,20 @@ describe('what the root shows', () => {
     const text = await rootText(role, isOutdated)
     expect(text).toContain(shown)
     if (shown !== 'route screen') expect(text).not.toContain('route screen')
+  })
+})
+
+describe('a screen whose code cannot be loaded', () => {
+  afterEach(() => {
+    offline.value = false
+    unreachableScreen.value = null
+  })
+
+  it('leaves the offline notice in place of the screen under it', async () => {
+    offline.value = true
+    unreachableScreen.value = '/elsewhere'
+    const text = await rootText('employee', false)
+    expect(text).toContain('No connection')
+    expect(text).not.toContain('route screen')
   })
 })

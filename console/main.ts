@@ -2,11 +2,7 @@
 // its set-up (client headers, token hooks, idle check, version gate, poller,
 // update flow) is passed as `desktopSetUp` and runs to its end before the
 // router is attached; the offline probe as `startOfflineProbe`.
-import '@fontsource/ibm-plex-sans-arabic/400.css'
-import '@fontsource/ibm-plex-sans-arabic/500.css'
-import '@fontsource/ibm-plex-sans-arabic/600.css'
-import '@fontsource/ibm-plex-sans-arabic/700.css'
-import '@fontsource/belanosima/600.css'
+import '@/core/app/fonts.css'
 import '@/core/app/global.css'
 import { boot } from '@/core/app/boot'
 import { setUpDesktop } from '@/core/desktop/setup'

@@ -112,6 +112,22 @@ describe('without the server', () => {
     await expect.poll(() => staleLine().count()).toBe(0)
   })
 
+  it('shows the offline notice for a screen whose code cannot load, and the screen once the server is back', async () => {
+    await open(page, '/en/about')
+    await expect.poll(() => aboutBody().count()).toBe(1)
+    await server.stop()
+    // The help screen was never opened: its code is still on the server.
+    await open(page, '/en/help')
+    await page.getByRole('status').getByText('No connection. Saving is paused until the internet returns.').waitFor()
+    expect(await aboutBody().count()).toBe(0)
+    expect(page.url()).toMatch(/#\/en\/help$/)
+
+    await server.resume()
+    // The offline probe asks every 10 seconds.
+    await page.getByRole('heading', { name: 'Common questions' }).waitFor({ timeout: 15_000 })
+    expect(page.url()).toMatch(/#\/en\/help$/)
+  })
+
   it('raised no script error or policy violation', () => {
     expect(pageErrors).toEqual([])
   })

@@ -99,3 +99,34 @@ describe('lists', () => {
     expect(readList('help.noSuchList')).toEqual([])
   })
 })
+
+describe('loading on demand', () => {
+  /** A console that has loaded nothing yet (the module's own fresh instance). */
+  async function freshCatalogues() {
+    vi.resetModules()
+    return (await import('./index')) as typeof import('./index')
+  }
+
+  it('loads only the catalogue asked for, once however often it is asked', async () => {
+    const fresh = await freshCatalogues()
+    await Promise.all([fresh.loadCatalogue('ar'), fresh.loadCatalogue('ar')])
+    expect(fresh.i18n.global.t('auth.signIn')).toBe('دخول')
+    expect(fresh.i18n.global.getLocaleMessage('en')).toEqual({})
+  })
+
+  it('fetches English on the first text Arabic lacks, and shows it once there', async () => {
+    const fresh = await freshCatalogues()
+    const { t, getLocaleMessage, setLocaleMessage } = fresh.i18n.global
+    await fresh.loadCatalogue('ar')
+    const arabic = getLocaleMessage('ar')
+    const orders: Record<string, unknown> = { ...arabic.orders }
+    delete orders.title
+    setLocaleMessage('ar', { ...arabic, orders } as typeof arabic)
+
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    expect(t('orders.title')).toBe('orders.title')
+    await fresh.loadCatalogue('en')
+    expect(t('orders.title')).toBe('Shipments')
+    expect(warn).not.toHaveBeenCalled()
+  })
+})

@@ -14,7 +14,7 @@ export interface GuardSession {
 export function createGuard(session: GuardSession) {
   return async (to: RouteLocationNormalized): Promise<true | RouteLocationRaw> => {
     const lang: Locale = to.params.lang === 'en' ? 'en' : 'ar'
-    setLocale(lang)
+    await setLocale(lang)
     rememberLanguage(lang)
 
     // A failed renewal counts as nobody signed in; offline it may still have

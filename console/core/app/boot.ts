@@ -2,13 +2,13 @@
 // request, the desktop set-up run to its end before the router is attached,
 // and nothing drawn until the first navigation (with its session renewal) is done.
 import { createApp, watchEffect } from 'vue'
-import PrimeVue from 'primevue/config'
-import { i18n } from '@/i18n'
+import { i18n, loadCatalogue } from '@/i18n'
+import { startLanguage } from '@/navigation/locale'
 import { createAppRouter } from '@/navigation/router'
 import { hooks } from '../hooks'
 import { responseCache } from '../cache'
 import { offline, outdated } from './status'
-import { followSystemTheme, kitTheme } from './theme'
+import { followSystemTheme } from './theme'
 import App from '@/App.vue'
 
 export interface BootSteps {
@@ -30,6 +30,8 @@ export async function boot(steps: BootSteps = {}): Promise<void> {
     offline.value = !reachable
   }
   steps.startOfflineProbe?.()
+  // Fetched while the desktop set-up runs; the first navigation waits for it.
+  void loadCatalogue(startLanguage()).catch(() => undefined)
 
   const router = createAppRouter()
   followSystemTheme()
@@ -41,7 +43,7 @@ export async function boot(steps: BootSteps = {}): Promise<void> {
     // The steps of the set-up that ran before the failure stay in effect.
   }
 
-  const app = createApp(App).use(router).use(i18n).use(PrimeVue, { theme: kitTheme })
+  const app = createApp(App).use(router).use(i18n)
   await router.isReady().catch(() => undefined)
   app.mount('#app')
 }

@@ -9,3 +9,6 @@ export const outdated = shallowRef(false)
 
 /** Installs the downloaded update and restarts; set by the update flow. */
 export const updateAction = shallowRef<(() => Promise<void>) | null>(null)
+
+/** The address whose screen could not be loaded; shown again once the server answers. */
+export const unreachableScreen = shallowRef<string | null>(null)

@@ -1,14 +1,7 @@
 // Light or dark after the system's colour-scheme preference, followed live.
-import { definePreset, palette } from '@primeuix/themes'
-import Aura from '@primeuix/themes/aura'
 
+/** The document's theme attribute; the component kit's dark mode keys on it too. */
 export const darkSelector = '[data-theme="dark"]'
-
-/** The component kit's theme: primary shades generated from the brand red. */
-export const kitTheme = {
-  preset: definePreset(Aura, { semantic: { primary: palette('#770303') } }),
-  options: { darkModeSelector: darkSelector, cssLayer: false },
-}
 
 export function followSystemTheme(query: MediaQueryList = matchMedia('(prefers-color-scheme: dark)')): void {
   const apply = () => {
