@@ -16,6 +16,10 @@ namespace {
 constexpr const char* kAllowedHeaders =
     "Authorization, Content-Type, Accept-Language, X-Client, X-App-Version, Idempotency-Key";
 constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
+// The API is this origin ('self'); the host's own ipc: sources have no meaning here.
+constexpr const char* kConsolePolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+    "img-src 'self' data: blob: https:; connect-src 'self' https:";
 
 void write_json(httplib::Response& response, int status, const Json& body) {
   response.status = status;
@@ -130,6 +134,12 @@ Server::Server(Config config, db::Database& database)
 
   if (config_.console_dir && !http_.set_mount_point("/", config_.console_dir->string()))
     throw std::runtime_error("console directory not found: " + config_.console_dir->string());
+  // The console's page runs under the policy the Staff Host gives it, read for
+  // this origin: a browser refuses what the host would refuse.
+  http_.set_file_request_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.get_header_value("Content-Type").starts_with("text/html"))
+      response.set_header("Content-Security-Policy", kConsolePolicy);
+  });
 }
 
 int Server::bind(const std::string& host, int port) {

@@ -21,8 +21,11 @@ TEST_F(ConsoleTest, ServesTheConsoleBesideTheApi) {
   auto index = raw("GET", "//", "", "");
   EXPECT_EQ(index.status, 200);
   EXPECT_TRUE(index.header("Content-Type").starts_with("text/html"));
+  EXPECT_TRUE(index.header("Content-Security-Policy").starts_with("default-src 'self'; script-src 'self';"))
+      << "the page runs under the console's policy";
   auto script = raw("GET", "//assets/app.js", "", "");
   EXPECT_EQ(script.status, 200);
+  EXPECT_EQ(script.header("Content-Security-Policy"), "");
   EXPECT_EQ(call("GET", "/app-version").status, 200);
   auto missing = raw("GET", "//assets/none.js", "", "");
   EXPECT_EQ(missing.status, 404);
