@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Host benchmarks: start to painted sign-in screen and idle memory of the
-# Staff Host beside Chromium's app mode on the same console, then the time to
-# answer files from the table. Builds nothing: run scripts/build.sh first.
-#   bench/host/run.sh                 ROUNDS=3 IDLE_SECONDS=10 bench/host/run.sh
+# Staff Host beside Chromium's app mode on the same console, the size of the
+# stripped host, then the time to answer files from the table. Builds nothing:
+# run scripts/build.sh first.
+#   bench/host/run.sh                 ROUNDS=5 IDLE_SECONDS=20 BUILD=build bench/host/run.sh
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 SERVER=$BUILD/server/dunvelo-server
 export HOST_BIN=$BUILD/host/dunvelo-staff
+# Chromium gets the console the host's file table was made from.
+DIST=${DIST:-$(sed -n 's/^DV_CONSOLE_DIST:PATH=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)}
+DIST=${DIST:-$ROOT/dist}
 . "$ROOT/host/tests/e2e/xvfb.sh"
-for f in "$SERVER" "$HOST_BIN" "$BUILD/bench/host-serve-bench" "$ROOT/dist/index.html"; do
+for f in "$SERVER" "$HOST_BIN" "$BUILD/bench/host-serve-bench" "$DIST/index.html"; do
   [ -e "$f" ] || { echo "bench/host: $f missing; build first" >&2; exit 1; }
 done
 if port_busy 8787; then
@@ -27,8 +31,8 @@ trap 'exit 143' TERM HUP
 private_home "$WORK"
 export BENCH_WORK=$WORK
 
-DUNVELO_DEMO_PASSWORD=bench-Demo-pass-1 "$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server" --demo \
-  --console "$ROOT/dist" >"$WORK/server.log" 2>&1 &
+export DUNVELO_DEMO_PASSWORD=bench-Demo-pass-1
+"$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server" --demo --console "$DIST" >"$WORK/server.log" 2>&1 &
 PIDS+=($!)
 XVFB_PID=
 start_xvfb "bench/host" "$WORK/xvfb.log" || status=1
@@ -37,9 +41,14 @@ start_xvfb "bench/host" "$WORK/xvfb.log" || status=1
 for _ in $(seq 100); do port_busy 8787 && break; sleep 0.1; done
 port_busy 8787 || { echo "bench/host: the server did not listen on 8787:" >&2; cat "$WORK/server.log" >&2; exit 1; }
 
-echo "== start to painted sign-in screen, idle memory (all processes of each program)"
+echo "== start to painted sign-in screen, sign-in, idle memory (every process of each program); console from $DIST"
 dbus-run-session -- "$ROOT/host/tests/e2e/session.sh" "$ROOT/bench/host/startup.mjs" 2>"$WORK/session.log" ||
   { echo "bench/host: the start-up benchmark failed:" >&2; tail -n 40 "$WORK/session.log" >&2; exit 1; }
+
+echo
+echo "== stripped host binary (the console inside)"
+strip -o "$WORK/dunvelo-staff" "$HOST_BIN"
+stat -c %s "$WORK/dunvelo-staff" | awk '{ printf "%d bytes = %.2f MB (goal ≤ 2 MB)\n", $1, $1 / 1e6 }'
 
 echo
 echo "== answers from the file table"

@@ -19,6 +19,7 @@
 #include "dv_build_settings.hpp"
 #include "platform/linux/main_thread.hpp"
 #include "platform/linux/services.hpp"
+#include "platform/linux/startup_marks.hpp"
 #include "platform/window.hpp"
 #include "update/curl_http_client.hpp"
 
@@ -74,12 +75,14 @@ platform::WindowSettings window_settings(const config::HostConfig& config, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::linux_gtk::mark_startup("main entered");
   // Before the toolkit sees argv: a restart repeats the arguments as given.
   platform::linux_gtk::ThisProcess process(argc, argv);
 
   const std::string key = bridge::make_bridge_key();
 
   const config::HostConfig config = build_config_on_startup_thread();
+  platform::linux_gtk::mark_startup("configuration built");
 
   platform::linux_gtk::DesktopNotifier notifier(config.product_name);
   platform::linux_gtk::DesktopShell shell;

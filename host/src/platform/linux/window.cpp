@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/dispatcher.hpp"
 #include "platform/linux/main_thread.hpp"
+#include "platform/linux/startup_marks.hpp"
 
 namespace dv::platform {
 namespace {
@@ -45,6 +47,8 @@ std::string target_of(const char* uri) {
 
 void answer_console_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* window = static_cast<Window*>(data);
+  static bool first_request = true;
+  if (std::exchange(first_request, false)) linux_gtk::mark_startup("first console request");
   PageResponse page = window->content(target_of(webkit_uri_scheme_request_get_uri(request)));
 
   auto* body = new std::vector<std::uint8_t>(std::move(page.body));
@@ -239,6 +243,7 @@ void run_window(const WindowSettings& settings, ContentHandler content, BridgeHa
   window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                              manager, "is-controlled-by-automation", automation_requested(), nullptr));
   allow_automation(context, window);
+  linux_gtk::mark_web_view_start(context, window.view);
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
   g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(window.view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
@@ -258,6 +263,7 @@ void run_window(const WindowSettings& settings, ContentHandler content, BridgeHa
   webkit_web_view_load_uri(window.view, settings.start_url.c_str());
   gtk_widget_show_all(top);
   gtk_widget_grab_focus(GTK_WIDGET(window.view));
+  linux_gtk::mark_startup("window shown");
   gtk_main();
 
   g_window = nullptr;
