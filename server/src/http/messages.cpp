@@ -39,6 +39,8 @@ const std::unordered_map<std::string_view, Text>& texts() {
                         "This link is invalid, has expired or was already used. Ask for a new one."}},
       {"WRONG_PASSWORD", {"كلمة المرور غير صحيحة.", "The password is not correct."}},
       {"ALREADY_VERIFIED", {"بريدك الإلكتروني مؤكَّد بالفعل.", "Your email is already confirmed."}},
+      {"EMAIL_TAKEN", {"صار هذا البريد الإلكتروني لحساب آخر، فلا يمكن نقله إلى حسابك.",
+                       "This email now belongs to another account, so it cannot move to yours."}},
       {"LAST_ADMIN", {"لا يمكن حذف حساب آخر مدير فعّال في المنصة.",
                       "The last active administrator of the platform cannot be deleted."}},
       {"TWO_STEP_ON", {"الدخول بخطوتين مفعّل بالفعل.", "Two-step sign-in is already on."}},
