@@ -1,5 +1,7 @@
+#include "account/password_check.hpp"
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
+#include "auth/email_change.hpp"
 #include "auth/email_links.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
@@ -11,25 +13,22 @@
 namespace dv::account {
 namespace {
 
+// Until the password and, when on, the second step both hold, the attempt
+// counts as a failure.
 http::Reply login(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::login());
   const auto email = body["email"].get<std::string>();
-  const auto address = ctx.client_address();
-
-  if (const auto wait = auth::sign_in_wait(ctx.db, email, address); wait > 0) throw http::too_many_attempts(wait, ctx.lang);
+  PasswordCheck check(ctx, email);
   const auto user = auth::find_user_by_email(ctx.db, email);
-  if (!auth::password_is(ctx.db, user ? std::optional(user->id) : std::nullopt, body["password"].get<std::string>())) {
-    auth::record_sign_in_failure(ctx.db, email, address);
+  if (!check.matches(user ? std::optional(user->id) : std::nullopt, body["password"].get<std::string>()))
     throw http::Error(422, "BAD_CREDENTIALS");
-  }
   if (user->two_step) {
     if (!body.contains("code")) throw http::Error(422, "CODE_REQUIRED", {{"code", "required"}});
     if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user->id,
-                                     body["code"].get<std::string>(), auth::unix_now())) {
-      auth::record_sign_in_failure(ctx.db, email, address);
+                                     body["code"].get<std::string>(), auth::unix_now()))
       throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
-    }
   }
+  check.passed();
   auth::clear_sign_in_failures(ctx.db, email);
   return login_result(ctx, *user, auth::start_session(ctx.db, user->id));
 }
@@ -51,11 +50,12 @@ http::Reply logout(http::Context& ctx) {
   return reply;
 }
 
-// The same answer whether or not an account has the address.
+// The same answer whether or not an account has the address. Only a
+// confirmed address gets a link: nobody has shown an unconfirmed one is theirs.
 http::Reply password_forgot(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::password_forgot());
   auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>());
-  if (user && auth::link_wait(ctx.db, user->id, auth::LinkPurpose::reset) == 0)
+  if (user && user->email_verified && auth::link_wait(ctx.db, user->id, auth::LinkPurpose::reset) == 0)
     auth::send_link_mail(ctx.db, *user, auth::LinkPurpose::reset, ctx.config.public_origin);
   return http::no_content();
 }
@@ -63,11 +63,11 @@ http::Reply password_forgot(http::Context& ctx) {
 http::Reply password_reset(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::password_reset());
   db::Transaction transaction(ctx.db);
-  const auto user_id = auth::use_link(ctx.db, auth::LinkPurpose::reset, body["token"].get<std::string>());
-  if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
-  auth::set_password(ctx.db, *user_id, body["password"].get<std::string>());
-  auth::revoke_all_sessions(ctx.db, *user_id);
-  auth::clear_sign_in_failures(ctx.db, auth::find_user(ctx.db, *user_id)->email);
+  const auto link = auth::use_link(ctx.db, auth::LinkPurpose::reset, body["token"].get<std::string>());
+  if (!link) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  auth::set_password(ctx.db, link->user_id, body["password"].get<std::string>());
+  auth::revoke_all_sessions(ctx.db, link->user_id);
+  auth::clear_sign_in_failures(ctx.db, link->email);
   transaction.commit();
   return http::no_content();
 }
@@ -75,9 +75,9 @@ http::Reply password_reset(http::Context& ctx) {
 http::Reply email_verify(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::email_verify());
   db::Transaction transaction(ctx.db);  // the link is spent only together with the confirmation
-  const auto user_id = auth::use_link(ctx.db, auth::LinkPurpose::verify, body.value("token", std::string()));
-  if (!user_id) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
-  ctx.db.run("UPDATE users SET email_verified = 1 WHERE id = ?", *user_id);
+  const auto link = auth::use_link(ctx.db, auth::LinkPurpose::verify, body.value("token", std::string()));
+  if (!link) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  if (!auth::confirm_email(ctx.db, link->user_id, link->email)) throw http::Error(409, "EMAIL_TAKEN");
   transaction.commit();
   return http::no_content();
 }

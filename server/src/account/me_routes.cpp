@@ -1,9 +1,10 @@
+#include "account/password_check.hpp"
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
+#include "auth/email_change.hpp"
 #include "auth/email_links.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
-#include "auth/throttle.hpp"
 #include "auth/totp.hpp"
 #include "auth/two_step.hpp"
 #include "files/store.hpp"
@@ -13,23 +14,17 @@
 namespace dv::account {
 namespace {
 
-// Throttled like signing in, so a stolen session cannot guess the password
-// (or the code) here without limit.
-void throttle(http::Context& ctx) {
-  if (const auto wait = auth::sign_in_wait(ctx.db, ctx.user().email, ctx.client_address()); wait > 0)
-    throw http::too_many_attempts(wait, ctx.lang);
-}
-
-void count_failure(http::Context& ctx) {
-  auth::record_sign_in_failure(ctx.db, ctx.user().email, ctx.client_address());
+// Checked and counted like signing in, so a stolen session cannot guess
+// the password (or the code) here without limit.
+void check_password(http::Context& ctx, PasswordCheck& check, const http::Json& body, const char* field) {
+  if (!check.matches(ctx.user().id, body[field].get<std::string>()))
+    throw http::Error(422, "WRONG_PASSWORD", {{field, "wrong"}});
 }
 
 void require_password(http::Context& ctx, const http::Json& body, const char* field) {
-  throttle(ctx);
-  if (!auth::password_is(ctx.db, ctx.user().id, body[field].get<std::string>())) {
-    count_failure(ctx);
-    throw http::Error(422, "WRONG_PASSWORD", {{field, "wrong"}});
-  }
+  PasswordCheck check(ctx, ctx.user().email);
+  check_password(ctx, check, body, field);
+  check.passed();
 }
 
 // The user's own sessions all end and a fresh one begins: after a change
@@ -53,16 +48,19 @@ http::Reply update_me(http::Context& ctx) {
   if (body.contains("phone") && auth::phone_taken(ctx.db, body["phone"], user.id)) taken["phone"] = "taken";
   if (!taken.empty()) throw http::Error(422, "VALIDATION", taken);
 
+  // The current address or the one already waiting asks for nothing new.
+  const auto email = body.value("email", user.email);
+  const bool new_email = email != user.email && email != user.pending_email;
+  if (new_email) {
+    if (const auto wait = auth::link_wait(ctx.db, user.id, auth::LinkPurpose::verify); wait > 0)
+      throw http::too_many_attempts(wait, ctx.lang);
+    auth::request_email_change(ctx.db, user, email, ctx.config.public_origin);
+  }
   for (const char* column : {"name", "phone", "locale"})
     if (body.contains(column))
       ctx.db.run(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?", body[column].get<std::string>(),
                  user.id);
-  const bool new_email = body.contains("email") && body["email"].get<std::string>() != user.email;
-  if (new_email)
-    ctx.db.run("UPDATE users SET email = ?, email_verified = 0 WHERE id = ?", body["email"].get<std::string>(),
-               user.id);
   auto updated = *auth::find_user(ctx.db, user.id);
-  if (new_email) auth::send_link_mail(ctx.db, updated, auth::LinkPurpose::verify, ctx.config.public_origin);
   transaction.commit();
   return http::data(auth::to_json(updated));
 }
@@ -103,8 +101,9 @@ http::Reply change_password(http::Context& ctx) {
   return reply;
 }
 
+// To the address waiting for confirmation: a new one asked for, else the unconfirmed current one.
 http::Reply resend_verification(http::Context& ctx) {
-  if (ctx.user().email_verified) throw http::Error(409, "ALREADY_VERIFIED");
+  if (ctx.user().email_verified && !ctx.user().pending_email) throw http::Error(409, "ALREADY_VERIFIED");
   if (const auto wait = auth::link_wait(ctx.db, ctx.user().id, auth::LinkPurpose::verify); wait > 0)
     throw http::too_many_attempts(wait, ctx.lang);
   auth::send_link_mail(ctx.db, ctx.user(), auth::LinkPurpose::verify, ctx.config.public_origin);
@@ -137,12 +136,12 @@ http::Reply two_step_disable(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::two_step_disable());
   const auto& user = ctx.user();
   if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
-  require_password(ctx, body, "password");
+  PasswordCheck check(ctx, user.email);
+  check_password(ctx, check, body, "password");
   if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user.id,
-                                   body["code"].get<std::string>(), auth::unix_now())) {
-    count_failure(ctx);
+                                   body["code"].get<std::string>(), auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
-  }
+  check.passed();
   auth::turn_off_two_step(ctx.db, user.id);
   return http::data(auth::to_json(*auth::find_user(ctx.db, user.id)));
 }

@@ -45,11 +45,11 @@ const Kind& kind_of(LinkPurpose purpose) {
 
 const char* purpose_name(LinkPurpose purpose) { return kind_of(purpose).name; }
 
-std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose) {
+std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose, const std::string& to) {
   auto token = random_token();
   const auto now = unix_now();
   db.run("INSERT INTO email_links (hash, user_id, purpose, email, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?)",
-         token_hash(token), user.id, purpose_name(purpose), user.email, now, now + kind_of(purpose).seconds);
+         token_hash(token), user.id, purpose_name(purpose), to, now, now + kind_of(purpose).seconds);
   return token;
 }
 
@@ -70,23 +70,30 @@ std::string console_link(std::string_view origin, std::string_view lang, std::st
 
 void send_link_mail(db::Connection& db, const User& user, LinkPurpose purpose, std::string_view origin) {
   const Kind& kind = kind_of(purpose);
-  const bool en = user.locale == "en";
-  const Wording& words = en ? kind.en : kind.ar;
-  const auto link = console_link(origin, user.locale, kind.route, make_link(db, user, purpose));
-  const std::string greeting = en ? "Hello " + user.name + "," : "مرحبًا " + user.name + "،";
+  const Wording& words = user.locale == "en" ? kind.en : kind.ar;
+  const auto& to = purpose == LinkPurpose::verify && user.pending_email ? *user.pending_email : user.email;
+  const auto link = console_link(origin, user.locale, kind.route, make_link(db, user, purpose, to));
   send_mail(db, user.id,
-            {user.email, words.subject, greeting + "\n\n" + words.lead + "\n" + link + "\n\n" + words.tail});
+            {to, words.subject, greeting(user.name, user.locale) + "\n\n" + words.lead + "\n" + link + "\n\n" + words.tail});
 }
 
-std::optional<std::string> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {
+std::optional<UsedLink> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {
   // One statement checks and spends the link, so two uses at once cannot both pass.
   auto row = db.query(
       "UPDATE email_links SET used_at = ?1 WHERE hash = ?2 AND purpose = ?3 AND used_at IS NULL AND expires_at > ?1 "
       "AND EXISTS (SELECT 1 FROM users u WHERE u.id = email_links.user_id AND u.deleted_at IS NULL "
-      "AND u.email = email_links.email) RETURNING user_id",
+      "AND (u.email = email_links.email OR (?3 = 'verify' AND u.pending_email = email_links.email))) "
+      "RETURNING user_id, email",
       unix_now(), token_hash(token), purpose_name(purpose));
   if (!row.step()) return std::nullopt;
-  return row.text(0);
+  return UsedLink{row.text(0), row.text(1)};
+}
+
+void void_links(db::Connection& db, const std::string& user_id, std::optional<LinkPurpose> purpose) {
+  // Expired now rather than deleted, so that they still count towards the hourly limit.
+  db.run("UPDATE email_links SET expires_at = ?1 WHERE user_id = ?2 AND used_at IS NULL AND expires_at > ?1 "
+         "AND (?3 IS NULL OR purpose = ?3)",
+         unix_now(), user_id, purpose ? std::optional<std::string>(purpose_name(*purpose)) : std::nullopt);
 }
 
 }  // namespace dv::auth

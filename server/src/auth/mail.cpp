@@ -4,6 +4,10 @@
 
 namespace dv::auth {
 
+std::string greeting(const std::string& name, const std::string& locale) {
+  return locale == "en" ? "Hello " + name + "," : "مرحبًا " + name + "،";
+}
+
 void send_mail(db::Connection& db, const std::optional<std::string>& user_id, const Mail& mail) {
   db.run("INSERT INTO outbox (user_id, to_email, subject, body) VALUES (?, ?, ?, ?)", user_id, mail.to, mail.subject,
          mail.body);

@@ -17,6 +17,8 @@ struct Mail {
   std::string body;
 };
 
+// The first line of a mail to someone of this name, in "ar" or "en".
+std::string greeting(const std::string& name, const std::string& locale);
 void send_mail(db::Connection& db, const std::optional<std::string>& user_id, const Mail& mail);
 void print_outbox(db::Connection& db, std::ostream& out);
 

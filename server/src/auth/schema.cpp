@@ -65,7 +65,11 @@ CREATE TABLE outbox (
 );
 )sql"},
           {"auth.2", "ALTER TABLE email_links ADD COLUMN created_at INTEGER NOT NULL DEFAULT 0"},
-          {"auth.3", "ALTER TABLE users ADD COLUMN two_step_last_step INTEGER"}};
+          {"auth.3", "ALTER TABLE users ADD COLUMN two_step_last_step INTEGER"},
+          {"auth.4", R"sql(
+ALTER TABLE users ADD COLUMN pending_email TEXT;
+ALTER TABLE sign_in_failures RENAME TO password_checks;
+)sql"}};
 }
 
 }  // namespace dv::auth

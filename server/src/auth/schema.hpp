@@ -5,7 +5,7 @@
 
 namespace dv::auth {
 
-// Accounts, sessions and their tokens, e-mailed links, failed sign-ins, outbox.
+// Accounts, sessions and their tokens, e-mailed links, counted password checks, outbox.
 std::vector<db::Migration> migrations();
 
 }  // namespace dv::auth

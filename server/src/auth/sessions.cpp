@@ -19,11 +19,19 @@ Tokens issue(db::Connection& db, const std::string& session_id) {
 }  // namespace
 
 Tokens start_session(db::Connection& db, const std::string& user_id) {
-  // Dead tokens are of no use to anyone; sign-ins are rare enough to sweep them here.
-  db.run("DELETE FROM access_tokens WHERE expires_at <= ?", unix_now());
-  db.run("DELETE FROM refresh_tokens WHERE expires_at <= ?", unix_now());
+  // Dead sessions and tokens are of no use to anyone; sign-ins are throttled,
+  // so sweeping here keeps the tables to what is live without a timer.
+  const auto now = unix_now();
+  db.run("DELETE FROM access_tokens WHERE expires_at <= ?", now);
+  db.run("DELETE FROM refresh_tokens WHERE expires_at <= ?", now);
+  // A session younger than a refresh token's life is still getting its first
+  // one (another sign-in may be between the two inserts): only older ones
+  // without a live token have ended.
+  db.run("DELETE FROM sessions WHERE revoked_at IS NOT NULL OR (created_at <= ? AND NOT EXISTS "
+         "(SELECT 1 FROM refresh_tokens r WHERE r.session_id = sessions.id))",
+         now - refresh_token_seconds);
   auto session_id = db::new_id();
-  db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)", session_id, user_id, unix_now());
+  db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)", session_id, user_id, now);
   return issue(db, session_id);
 }
 

@@ -1,5 +1,6 @@
 #include "auth/users.hpp"
 
+#include "auth/email_links.hpp"
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
@@ -9,12 +10,13 @@ namespace dv::auth {
 namespace {
 
 constexpr const char* kColumns =
-    "id, name, email, phone, role, organization_type, status, status_reason, email_verified, two_step, locale";
+    "id, name, email, phone, role, organization_type, status, status_reason, email_verified, two_step, locale, "
+    "pending_email";
 
 User read_user(const db::Statement& row) {
   return User{row.text(0),          row.text(1),           row.text(2),         row.optional_text(3),
               row.text(4),          row.optional_text(5),  row.text(6),         row.optional_text(7),
-              row.integer(8) != 0,  row.integer(9) != 0,   row.text(10)};
+              row.integer(8) != 0,  row.integer(9) != 0,   row.text(10),        row.optional_text(11)};
 }
 
 std::optional<User> find_where(db::Connection& db, const char* where, const std::string& value) {
@@ -40,7 +42,8 @@ nlohmann::json to_json(const User& user) {
           {"status_reason", optional(user.status_reason)},
           {"email_verified", user.email_verified},
           {"two_step", user.two_step},
-          {"locale", user.locale}};
+          {"locale", user.locale},
+          {"pending_email", optional(user.pending_email)}};
 }
 
 bool is_staff(const User& user) { return rules::enums::contains(rules::enums::staff_roles, user.role); }
@@ -80,12 +83,14 @@ bool password_is(db::Connection& db, const std::optional<std::string>& user_id, 
 }
 
 void set_password(db::Connection& db, const std::string& user_id, std::string_view password) {
-  db.run("UPDATE users SET password_hash = ? WHERE id = ?", hash_password(password), user_id);
+  db.run("UPDATE users SET password_hash = ?, pending_email = NULL WHERE id = ?", hash_password(password), user_id);
+  void_links(db, user_id);
 }
 
 void erase_account(db::Connection& db, const std::string& user_id) {
   db.run(
-      "UPDATE users SET name = '', email = NULL, phone = NULL, status_reason = NULL, password_hash = '', "
+      "UPDATE users SET name = '', email = NULL, pending_email = NULL, phone = NULL, status_reason = NULL, "
+      "password_hash = '', "
       "two_step = 0, two_step_key = NULL, two_step_pending_key = NULL, "
       "deleted_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE id = ?",
       user_id);

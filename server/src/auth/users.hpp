@@ -14,7 +14,7 @@ namespace dv::auth {
 struct User {
   std::string id;
   std::string name;
-  std::string email;
+  std::string email;  // confirmed or not, the address the account answers to
   std::optional<std::string> phone;
   std::string role;
   std::optional<std::string> organization_type;
@@ -23,6 +23,8 @@ struct User {
   bool email_verified = false;
   bool two_step = false;
   std::string locale;
+  // A new address asked for, which takes over once a link mailed to it is used.
+  std::optional<std::string> pending_email;
 };
 
 nlohmann::json to_json(const User& user);  // the user record the console reads
@@ -51,6 +53,8 @@ bool phone_taken(db::Connection& db, const std::string& phone, const std::string
 // Compares in the same time whether or not the user exists, so timing
 // does not tell which addresses have accounts.
 bool password_is(db::Connection& db, const std::optional<std::string>& user_id, std::string_view password);
+// Also ends what the old password may have let someone start: every link
+// not yet used and a change of address still waiting.
 void set_password(db::Connection& db, const std::string& user_id, std::string_view password);
 
 // Removes the personal data of an account; its id stays for the records

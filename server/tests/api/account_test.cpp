@@ -31,8 +31,8 @@ TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {
   ASSERT_EQ(answer.status, 200) << answer.body.dump();
   const auto& user = answer.body["data"];
   EXPECT_EQ(user["name"], "Mohamed Elfatih");
-  EXPECT_EQ(user["email"], "new@dunvelo.test");
-  EXPECT_EQ(user["email_verified"], false);
+  EXPECT_EQ(user["email"], "employee@dunvelo.test");
+  EXPECT_EQ(user["pending_email"], "new@dunvelo.test");
   EXPECT_FALSE(link_token(last_mail_body("new@dunvelo.test")).empty());
   EXPECT_EQ(call("GET", "/me", {}, bearer(session)).body["data"]["name"], "Mohamed Elfatih");
 
@@ -40,6 +40,7 @@ TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {
   auto admin = sign_in("admin@dunvelo.test");
   auto same = call("PATCH", "/me", Json{{"email", "admin@dunvelo.test"}, {"name", "Amna"}}, bearer(admin));
   EXPECT_EQ(same.body["data"]["email_verified"], true);
+  EXPECT_EQ(same.body["data"]["pending_email"], nullptr);
   EXPECT_EQ(last_mail_body("admin@dunvelo.test"), "");
 }
 

@@ -40,17 +40,25 @@ TEST_F(ConcurrencyTest, ParallelSignInsRenewalsAndReadsAllSucceed) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST_F(ConcurrencyTest, TwoAccountsRacingForOneAddressGetOneSuccessAndOneTaken) {
+// A waiting change reserves nothing; the race is decided when the links are used.
+TEST_F(ConcurrencyTest, TwoAccountsConfirmingOneAddressAtOnceGetOneSuccess) {
   const auto first = bearer(sign_in("employee@dunvelo.test"));
   const auto second = bearer(sign_in("org@dunvelo.test"));
   for (int round = 0; round < 10; ++round) {
-    const Json body = {{"email", "wanted" + std::to_string(round) + "@dunvelo.test"}};
+    const auto wanted = "wanted" + std::to_string(round) + "@dunvelo.test";
+    std::string links[2];
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(call("PATCH", "/me", Json{{"email", wanted}}, i == 0 ? first : second).status, 200);
+      links[i] = link_token(last_mail_body(wanted));
+    }
     Answer answers[2];
-    std::thread other([&] { answers[1] = call("PATCH", "/me", body, second); });
-    answers[0] = call("PATCH", "/me", body, first);
+    const auto verify = [&](int i) { answers[i] = call("POST", "/auth/email/verify", Json{{"token", links[i]}}); };
+    std::thread other(verify, 1);
+    verify(0);
     other.join();
     std::multiset<int> statuses = {answers[0].status, answers[1].status};
-    EXPECT_EQ(statuses, (std::multiset<int>{200, 422})) << "round " << round;
+    EXPECT_EQ(statuses, (std::multiset<int>{204, 409})) << "round " << round;
+    db()->run("DELETE FROM email_links");  // as if an hour had passed: the hourly limit is not what this tests
   }
 }
 

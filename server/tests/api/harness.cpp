@@ -98,6 +98,19 @@ std::string ApiTest::last_mail_body(const std::string& to) {
   return row.step() ? row.text(0) : std::string();
 }
 
+int ApiTest::mail_count(const std::string& to) {
+  auto row = db()->query("SELECT count(*) FROM outbox WHERE to_email = ?", to);
+  row.step();
+  return static_cast<int>(row.integer(0));
+}
+
+void ApiTest::use_costly_hash(const std::string& email) {
+  auth::set_hash_cost(auth::HashCost::interactive);
+  const auto hash = auth::hash_password(demo_password);
+  auth::set_hash_cost(auth::HashCost::minimal);
+  db()->run("UPDATE users SET password_hash = ? WHERE email = ?", hash, email);
+}
+
 std::string link_token(const std::string& mail_body) {
   std::smatch link;
   if (!std::regex_search(mail_body, link, std::regex(R"(\S+/#/(ar|en)/[a-z-]+#([A-Za-z0-9_-]+))"))) return {};

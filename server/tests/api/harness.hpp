@@ -64,6 +64,10 @@ class ApiTest : public ::testing::Test {
   int port() const { return port_; }
   // The newest mail to an address, or "" when none.
   std::string last_mail_body(const std::string& to);
+  int mail_count(const std::string& to);
+  // Gives the account the demo password under the server's real hashing
+  // cost, so that checking it takes long enough for requests to overlap.
+  void use_costly_hash(const std::string& email);
 
  private:
   std::filesystem::path data_dir_;

@@ -1,6 +1,8 @@
 // E-mailed links: password reset and address confirmation, read from the outbox.
 #include "harness.hpp"
 
+#include <set>
+
 namespace dv::test {
 namespace {
 
@@ -66,8 +68,10 @@ TEST_F(LinksTest, ExpiredForeignOrMadeUpLinksAreRefused) {
   EXPECT_EQ(reset(expired).error_code(), "LINK_INVALID");
 
   // A reset link does not confirm an address, nor the other way round.
-  const auto reset_link = reset_token("unverified@dunvelo.test");
-  EXPECT_EQ(verify(reset_link).error_code(), "LINK_INVALID");
+  EXPECT_EQ(verify(reset_token("admin@dunvelo.test")).error_code(), "LINK_INVALID");
+  auto unverified = sign_in("unverified@dunvelo.test");
+  call("POST", "/me/email/resend", {}, bearer(unverified));
+  EXPECT_EQ(reset(link_token(last_mail_body("unverified@dunvelo.test"))).error_code(), "LINK_INVALID");
   EXPECT_EQ(reset("made-up-token").error_code(), "LINK_INVALID");
 
   auto empty = verify("");
@@ -117,6 +121,46 @@ TEST_F(LinksTest, AnInboxCannotBeFloodedWithLinks) {
   auto refused = call("POST", "/me/email/resend", {}, bearer(session));
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.error_code(), "TOO_MANY_ATTEMPTS");
+}
+
+// Nobody has shown that an unconfirmed address is theirs.
+TEST_F(LinksTest, ResetLinksGoOnlyToConfirmedAddresses) {
+  EXPECT_EQ(call("POST", "/auth/password/forgot", Json{{"email", "unverified@dunvelo.test"}}).status, 204);
+  EXPECT_EQ(mail_count("unverified@dunvelo.test"), 0);
+}
+
+TEST_F(LinksTest, EveryOutstandingResetLinkDiesWithThePasswordItWasFor) {
+  const auto first = reset_token("employee@dunvelo.test");
+  const auto second = reset_token("employee@dunvelo.test");
+  ASSERT_EQ(reset(first).status, 204);
+  EXPECT_EQ(reset(second, "Third-password-3").error_code(), "LINK_INVALID") << "after a reset";
+
+  const auto third = reset_token("employee@dunvelo.test");
+  auto changed = call("POST", "/me/password", Json{{"current_password", "Brand-new-pass-1"}, {"password", "Another-pass-99"}},
+                      bearer(sign_in("employee@dunvelo.test", "Brand-new-pass-1")));
+  ASSERT_EQ(changed.status, 200) << changed.body.dump();
+  EXPECT_EQ(reset(third, "Third-password-3").error_code(), "LINK_INVALID") << "after a password change";
+  sign_in("employee@dunvelo.test", "Another-pass-99");
+}
+
+// Saving the profile with a new address mails a link, so it shares the
+// hourly limit of sending the link again.
+TEST_F(LinksTest, ProfileSavesMailNoMoreConfirmationLinksThanTheHourlyLimit) {
+  auto session = sign_in("employee@dunvelo.test");
+  std::multiset<int> statuses;
+  for (int i = 0; i < 20; ++i) {
+    auto answer = call("PATCH", "/me", Json{{"email", "new" + std::to_string(i) + "@dunvelo.test"}}, bearer(session));
+    statuses.insert(answer.status);
+    if (answer.status != 200) {
+      EXPECT_EQ(answer.error_code(), "TOO_MANY_ATTEMPTS");
+    }
+  }
+  EXPECT_EQ(statuses.count(200), 5u);
+  EXPECT_EQ(statuses.count(429), 15u);
+  auto links = db()->query("SELECT count(*) FROM outbox WHERE to_email LIKE 'new%' AND body LIKE '%/verify-email#%'");
+  links.step();
+  EXPECT_EQ(links.integer(0), 5);
+  EXPECT_EQ(call("POST", "/me/email/resend", {}, bearer(session)).status, 429) << "one limit for both";
 }
 
 TEST_F(LinksTest, LinksAreStoredOnlyAsHashes) {

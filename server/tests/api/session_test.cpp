@@ -2,6 +2,11 @@
 // the browser's cookie, expiry of access tokens.
 #include "harness.hpp"
 
+#include <thread>
+#include <vector>
+
+#include "auth/secrets.hpp"
+
 namespace dv::test {
 namespace {
 
@@ -91,6 +96,49 @@ TEST_F(SessionTest, BrowsersKeepTheRefreshTokenInAnHttpOnlyCookie) {
   EXPECT_TRUE(logout.header("Set-Cookie").starts_with("dv_refresh=;"));
   EXPECT_NE(logout.header("Set-Cookie").find("Max-Age=0"), std::string::npos);
   EXPECT_EQ(refresh(next).status, 401);
+}
+
+// Two windows renewing with one token at once: one gets the next tokens; the
+// other presents a token that is by then replaced, which ends the session.
+TEST_F(SessionTest, ARefreshTokenSentTwiceAtOnceHasOneWinnerAndThenEndsTheSession) {
+  const auto token = sign_in("employee@dunvelo.test")["refresh_token"].get<std::string>();
+  std::vector<Answer> answers(8);
+  std::vector<std::thread> windows;
+  for (auto& answer : answers) windows.emplace_back([&] { answer = refresh(token); });
+  for (auto& window : windows) window.join();
+
+  std::vector<Json> winners;
+  for (const auto& answer : answers) {
+    if (answer.status == 200) {
+      winners.push_back(answer.body["data"]);
+    } else {
+      EXPECT_EQ(answer.status, 401);
+    }
+  }
+  ASSERT_EQ(winners.size(), 1u);
+  EXPECT_EQ(refresh(winners[0]["refresh_token"]).status, 401);
+  EXPECT_EQ(me_status(winners[0]), 401);
+}
+
+TEST_F(SessionTest, EndedAndExpiredSessionsAreRemovedAtTheNextSignIn) {
+  const auto session_of = [&](const Json& login_result) {
+    auto row = db()->query("SELECT session_id FROM refresh_tokens WHERE hash = ?",
+                           auth::token_hash(login_result["refresh_token"].get<std::string>()));
+    return row.step() ? row.text(0) : std::string();
+  };
+  auto ended = sign_in("employee@dunvelo.test");
+  const auto ended_id = session_of(ended);
+  ASSERT_EQ(call("POST", "/auth/logout", Json{{"refresh_token", ended["refresh_token"]}}).status, 204);
+  const auto expired_id = session_of(sign_in("employee@dunvelo.test"));
+  db()->run("UPDATE refresh_tokens SET expires_at = 0 WHERE session_id = ?", expired_id);
+  db()->run("UPDATE sessions SET created_at = 0 WHERE id = ?", expired_id);
+  const auto live_id = session_of(sign_in("employee@dunvelo.test"));
+
+  sign_in("admin@dunvelo.test");
+  const auto exists = [&](const std::string& id) { return db()->query("SELECT 1 FROM sessions WHERE id = ?", id).step(); };
+  EXPECT_FALSE(exists(ended_id));
+  EXPECT_FALSE(exists(expired_id));
+  EXPECT_TRUE(exists(live_id));
 }
 
 class SecureOriginTest : public ApiTest {

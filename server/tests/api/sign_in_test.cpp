@@ -1,6 +1,10 @@
 // POST /auth/login: passwords, the second step, throttling, bad input.
 #include "harness.hpp"
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "auth/secrets.hpp"
 #include "auth/totp.hpp"
 
@@ -11,6 +15,14 @@ class SignInTest : public ApiTest {
  protected:
   Answer login(const Json& body, const httplib::Headers& headers = {}) {
     return call("POST", "/auth/login", body, headers);
+  }
+  // The statuses of `count` sign-ins with this body sent at once.
+  std::multiset<int> at_once(int count, const Json& body) {
+    std::vector<int> statuses(count);
+    std::vector<std::thread> clients;
+    for (auto& status : statuses) clients.emplace_back([&] { status = login(body).status; });
+    for (auto& client : clients) client.join();
+    return {statuses.begin(), statuses.end()};
   }
 };
 
@@ -133,6 +145,38 @@ TEST_F(SignInTest, ASuccessForgetsEarlierFailures) {
   for (int i = 0; i < 4; ++i) login(wrong);
   sign_in("employee@dunvelo.test");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(login(wrong).status, 422);
+}
+
+// Guesses sent together must not all pass the limit while the first are
+// still being checked.
+TEST_F(SignInTest, WrongPasswordsSentAtOnceGetNoMoreChecksThanTheLimit) {
+  use_costly_hash("employee@dunvelo.test");
+  const auto statuses = at_once(40, {{"email", "employee@dunvelo.test"}, {"password", "guess"}});
+  EXPECT_LE(statuses.count(422), 5u) << "passwords actually checked";
+  EXPECT_EQ(statuses.count(422) + statuses.count(429), 40u);
+}
+
+// One client must not tie up the server's workers with password hashing,
+// even with the right password.
+TEST_F(SignInTest, CorrectSignInsSentAtOnceAreCheckedOneAtATimePerAccount) {
+  use_costly_hash("employee@dunvelo.test");
+  const auto statuses = at_once(16, {{"email", "employee@dunvelo.test"}, {"password", demo_password}});
+  EXPECT_GE(statuses.count(200), 1u);
+  EXPECT_GE(statuses.count(429), 1u) << "the ones that would wait for the hash are refused at once";
+  EXPECT_EQ(statuses.count(200) + statuses.count(429), 16u);
+
+  auto sessions = db()->query(
+      "SELECT count(*) FROM sessions s JOIN users u ON u.id = s.user_id WHERE u.email = 'employee@dunvelo.test'");
+  sessions.step();
+  EXPECT_EQ(sessions.integer(0), static_cast<std::int64_t>(statuses.count(200)));
+}
+
+TEST_F(SignInTest, SignInsFromOneClientAreLimitedEvenWhenCorrect) {
+  const Json right = {{"email", "employee@dunvelo.test"}, {"password", demo_password}};
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(login(right).status, 200) << "sign-in " << i;
+  auto refused = login(right);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.error_code(), "TOO_MANY_ATTEMPTS");
 }
 
 }  // namespace

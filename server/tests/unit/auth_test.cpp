@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "auth/hashing_gate.hpp"
 #include "auth/key_box.hpp"
 #include "auth/totp.hpp"
 #include "db/ids.hpp"
@@ -79,6 +81,27 @@ TEST(KeyBox, RacingFirstUsesShareOneKey) {
     }
     std::filesystem::remove_all(dir);
   }
+}
+
+TEST(HashingGate, BoundsChecksInFlightPerAccountAndPerAddress) {
+  auth::HashingGate gate(1, 2);
+  auto first = gate.enter("amna@dunvelo.test", "10.0.0.1");
+  ASSERT_TRUE(first);
+  struct Case {
+    const char* account;
+    const char* address;
+    bool admitted;
+  };
+  std::vector<std::optional<auth::HashingGate::Pass>> held;
+  for (const auto& c : {Case{"amna@dunvelo.test", "10.0.0.2", false},  // the account is busy, from anywhere
+                        Case{"hiba@dunvelo.test", "10.0.0.1", true},
+                        Case{"omar@dunvelo.test", "10.0.0.1", false},  // the address has two running
+                        Case{"omar@dunvelo.test", "10.0.0.2", true}}) {
+    held.push_back(gate.enter(c.account, c.address));
+    EXPECT_EQ(held.back().has_value(), c.admitted) << c.account << " from " << c.address;
+  }
+  first.reset();
+  EXPECT_TRUE(gate.enter("amna@dunvelo.test", "10.0.0.1")) << "a finished check frees its places";
 }
 
 TEST(Ids, AreTwentySixCrockfordCharactersInTimeOrder) {
