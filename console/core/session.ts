@@ -16,6 +16,8 @@ export interface User {
   status_reason: string | null
   email_verified: boolean
   two_step: boolean
+  /** A new address asked for; `email` stays the account's until a link mailed to it is used. */
+  pending_email?: string | null
 }
 
 export interface LoginResult {

@@ -69,6 +69,27 @@ describe('account page', () => {
     expect(sent).toHaveLength(2)
   })
 
+  it('a new address waiting for confirmation: named in a notice with the resend button until confirmed elsewhere', async () => {
+    const changing = { ...user('U1', 'employee'), pending_email: 'new@example.com' }
+    let confirmed = false
+    const { wrapper, sent } = await mountAccount(changing, () =>
+      answer(200, { data: confirmed ? { ...changing, email: 'new@example.com', pending_email: null } : changing }),
+    )
+    const notice = wrapper.find('.confirm')
+    expect(notice.text()).toContain(t('auth.verifyTitle'))
+    expect(notice.find('strong').text()).toBe('new@example.com')
+    expect(wrapper.text()).toContain(t('account.status.active'))
+    await notice.find('button').trigger('click')
+    await flushPromises()
+    expect(sent.map((request) => request.path)).toEqual(['/me', '/me/email/resend'])
+
+    confirmed = true
+    await setVisible()
+    expect(wrapper.find('.confirm').exists()).toBe(false)
+    expect(currentUser.value?.email).toBe('new@example.com')
+    wrapper.unmount()
+  })
+
   it('saving the profile sends the three fields, shows "Saved." and the answer becomes the current user', async () => {
     const { wrapper, sent } = await mountAccount(user('U1', 'employee'), (request) =>
       answer(200, { data: { ...user('U1', 'employee'), ...(request.body as object) } }),
