@@ -33,11 +33,16 @@ http::Reply login(http::Context& ctx) {
   return login_result(ctx, *user, auth::start_session(ctx.db, user->id));
 }
 
+// A renewal through the cookie keeps the new token in the cookie only, out
+// of reach of the page's scripts; one through the body gets it in the body.
 http::Reply refresh(http::Context& ctx) {
-  const auto token = presented_refresh_token(ctx, ctx.valid(rules::bodies::refresh()));
+  const auto body = ctx.valid(rules::bodies::refresh());
+  const auto token = presented_refresh_token(ctx, body);
   const auto renewed = token.empty() ? std::nullopt : auth::renew(ctx.db, token);
   if (!renewed) throw http::Error(401, "SESSION_EXPIRED");
-  return login_result(ctx, renewed->user, renewed->tokens);
+  auto reply = login_result(ctx, renewed->user, renewed->tokens);
+  if (body.value("refresh_token", std::string()).empty()) reply.body["data"].erase("refresh_token");
+  return reply;
 }
 
 // Ends the session of the refresh token and of the access token, whichever came.

@@ -85,11 +85,16 @@ TEST_F(SessionTest, BrowsersKeepTheRefreshTokenInAnHttpOnlyCookie) {
     EXPECT_NE(cookie.find(attribute), std::string::npos) << attribute;
   EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "plain http in tests";
 
-  // An empty body falls back to the cookie, and the renewal sets the next one.
+  // An empty body falls back to the cookie, and the renewal sets the next
+  // one in the cookie only: a page's scripts must not read it in the body.
   auto renewed = call("POST", "/auth/refresh", {}, {{"Cookie", "other=1; dv_refresh=" + token}});
   ASSERT_EQ(renewed.status, 200) << renewed.body.dump();
-  const auto next = renewed.body["data"]["refresh_token"].get<std::string>();
-  EXPECT_TRUE(renewed.header("Set-Cookie").starts_with("dv_refresh=" + next + ";"));
+  EXPECT_TRUE(renewed.body["data"].contains("access_token"));
+  EXPECT_FALSE(renewed.body["data"].contains("refresh_token")) << renewed.body.dump();
+  const auto renewed_cookie = renewed.header("Set-Cookie");
+  ASSERT_TRUE(renewed_cookie.starts_with("dv_refresh=")) << renewed_cookie;
+  const auto next = renewed_cookie.substr(11, renewed_cookie.find(';') - 11);
+  EXPECT_NE(next, token);
 
   auto logout = call("POST", "/auth/logout", Json{{"refresh_token", ""}}, {{"Cookie", "dv_refresh=" + next}});
   EXPECT_EQ(logout.status, 204);
