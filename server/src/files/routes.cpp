@@ -1,11 +1,11 @@
 #include "files/routes.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
 #include "auth/secrets.hpp"
+#include "files/byte_range.hpp"
 #include "files/file_type.hpp"
 #include "files/signed_url.hpp"
 #include "files/store.hpp"
@@ -15,15 +15,14 @@ namespace dv::files {
 namespace {
 
 // The multipart part of that name, or null; read in place, as a file may be large.
-const httplib::MultipartFormData* part(const httplib::Request& request, const char* name) {
-  if (!request.is_multipart_form_data()) return nullptr;
-  const auto found = request.files.find(name);
-  return found == request.files.end() ? nullptr : &found->second;
+const httplib::MultipartFormData* part(const http::Body& body, const char* name) {
+  const auto found = body.parts.find(name);
+  return found == body.parts.end() ? nullptr : &found->second;
 }
 
 http::Reply upload(http::Context& ctx) {
-  const auto purpose = part(ctx.request, "purpose");
-  const auto file = part(ctx.request, "file");
+  const auto purpose = part(ctx.body, "purpose");
+  const auto file = part(ctx.body, "file");
 
   std::map<std::string, std::string> fields;
   if (!purpose || purpose->content.empty()) fields["purpose"] = "required";
@@ -61,20 +60,38 @@ http::Reply address(http::Context& ctx) {
   return reply;
 }
 
+// The whole file, or the one range asked for; only that part is read.
 http::Reply content(http::Context& ctx) {
   const std::string& id = ctx.param("id");
   if (!ctx.keys.file_urls.valid(id, ctx.query("expires"), ctx.query("sig"), auth::unix_now()))
     throw http::Error(403, "LINK_INVALID");
   const auto file = find_file(ctx.db, id);
   if (!file) throw http::Error(404, "NOT_FOUND");
+  const auto range = byte_range(ctx.header("Range"), file->size);
+  if (range.kind == ByteRange::Kind::unsatisfiable) {
+    http::Error error(416, "RANGE_NOT_SATISFIABLE");
+    error.headers.emplace_back("Content-Range", "bytes */" + std::to_string(file->size));
+    throw error;
+  }
+  const bool part = range.kind == ByteRange::Kind::part;
+  const std::int64_t first = part ? range.first : 0;
+  const std::int64_t length = part ? range.length : file->size;
+
   std::ifstream in(file_path(ctx.config.data_dir, file->id), std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) throw std::runtime_error("cannot read stored file " + file->id);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (!in.seekg(first) || !in.read(bytes.data(), length)) throw std::runtime_error("cannot read stored file " + file->id);
   http::Reply reply = http::bytes(std::move(bytes), file->content_type);
   // The type is ours, judged at upload: browsers must not guess another.
   reply.headers = {{"X-Content-Type-Options", "nosniff"},
                    {"Cache-Control", "private, no-store"},
-                   {"Content-Disposition", "inline"}};
+                   {"Content-Disposition", "inline"},
+                   {"Accept-Ranges", "bytes"}};
+  if (part) {
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                    std::to_string(first + length - 1) + "/" +
+                                                    std::to_string(file->size));
+  }
   return reply;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // How the server was started: what the command line decides.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -13,11 +14,21 @@ struct Config {
   // Where people reach the console: e-mailed links begin with it, and an
   // https origin makes the refresh cookie Secure.
   std::string public_origin = "http://127.0.0.1:8787";
-  std::vector<std::string> cors_origins = {"http://127.0.0.1:8787", "http://localhost:5173",
-                                           "http://127.0.0.1:5173", "dunvelo://localhost"};
+  // Origins whose pages may call the API with credentials. The Staff Host's
+  // own scheme is the one default: no web page can claim it. Development
+  // servers are named on the command line.
+  std::vector<std::string> cors_origins = {"dunvelo://localhost"};
   std::optional<std::filesystem::path> console_dir;  // a console build served at "/"
   std::size_t max_request_bytes = 16 * 1024 * 1024;  // whole request, uploads included
   std::size_t max_json_bytes = 1024 * 1024;
+  // Reading a request (server/docs/security.md says why these values).
+  std::chrono::milliseconds head_timeout{10'000};  // from connecting or the last answer to a whole head
+  std::chrono::milliseconds body_timeout{60'000};  // from the head to the end of the body
+  std::chrono::milliseconds write_timeout{5'000};  // a stalled reader of an answer
+  std::size_t max_head_bytes = 32 * 1024;
+  std::size_t max_waiting_connections = 1000;
+  std::size_t worker_threads = 8;
+  int listen_backlog = 1024;
 
   bool https() const { return public_origin.starts_with("https://"); }
 };

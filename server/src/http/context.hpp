@@ -13,6 +13,7 @@
 #include "http/config.hpp"
 #include "http/lang.hpp"
 #include "http/reply.hpp"
+#include "http/request_body.hpp"
 #include "http/server_keys.hpp"
 
 namespace dv::rules {
@@ -23,9 +24,10 @@ namespace dv::http {
 
 class Context {
  public:
-  Context(const httplib::Request& request, db::Connection& db, const Config& config, const ServerKeys& keys,
+  Context(const httplib::Request& request, const Body& body, db::Connection& db, const Config& config, const ServerKeys& keys,
           Lang lang, std::map<std::string, std::string> params, std::optional<auth::Principal> principal)
       : request(request),
+        body(body),
         db(db),
         config(config),
         keys(keys),
@@ -34,6 +36,7 @@ class Context {
         principal(std::move(principal)) {}
 
   const httplib::Request& request;
+  const Body& body;
   db::Connection& db;
   const Config& config;
   const ServerKeys& keys;

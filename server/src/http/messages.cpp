@@ -20,6 +20,8 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"NOT_FOUND", {"العنوان المطلوب غير موجود.", "Nothing exists at this address."}},
       {"METHOD_NOT_ALLOWED", {"هذا الإجراء غير متاح لهذا العنوان.", "This action is not available at this address."}},
       {"PAYLOAD_TOO_LARGE", {"حجم الطلب أكبر من المسموح به.", "The request is larger than allowed."}},
+      {"UNSUPPORTED_ENCODING", {"أرسل بيانات الطلب دون ضغط.", "Send the request body uncompressed."}},
+      {"RANGE_NOT_SATISFIABLE", {"الجزء المطلوب خارج حدود الملف.", "The requested part lies outside the file."}},
       {"UNAUTHENTICATED", {"انتهت الجلسة أو لم تسجّل الدخول. سجّل الدخول للمتابعة.",
                            "You are not signed in or your session has ended. Sign in to continue."}},
       {"FORBIDDEN", {"ليست لديك صلاحية لهذا الإجراء.", "You do not have permission for this."}},

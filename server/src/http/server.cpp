@@ -7,6 +7,7 @@
 #include "http/error.hpp"
 #include "http/log.hpp"
 #include "http/messages.hpp"
+#include "http/request_body.hpp"
 #include "platform/settings.hpp"
 #include "platform/versions.hpp"
 
@@ -19,7 +20,7 @@ constexpr const char* kAllowedMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS"
 // The API is this origin ('self'); the host's own ipc: sources have no meaning here.
 constexpr const char* kConsolePolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
-    "img-src 'self' data: blob: https:; connect-src 'self' https:";
+    "img-src 'self' data: blob: https:; connect-src 'self' https:; frame-ancestors 'none'";
 
 void write_json(httplib::Response& response, int status, const Json& body) {
   response.status = status;
@@ -53,6 +54,7 @@ const char* code_of_status(int status) {
     case 404: return "NOT_FOUND";
     case 405: return "METHOD_NOT_ALLOWED";
     case 413: return "PAYLOAD_TOO_LARGE";
+    case 416: return "RANGE_NOT_SATISFIABLE";
     case 500: return "SERVER";
     default: return status < 500 ? "BAD_REQUEST" : "SERVER";
   }
@@ -87,18 +89,21 @@ std::string join(std::vector<std::string> methods) {
 }  // namespace
 
 Server::Server(Config config, db::Database& database)
-    : config_(std::move(config)), database_(database), keys_(config_.data_dir) {
+    : config_(std::move(config)), database_(database), keys_(config_.data_dir), http_(config_) {
   register_all_routes(router_);
-  http_.set_payload_max_length(config_.max_request_bytes);
   // Small answers on kept-alive connections would otherwise wait for the peer's delayed ACK.
   http_.set_tcp_nodelay(true);
 
-  auto handler = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
-  http_.Get(".*", handler);
-  http_.Post(".*", handler);
-  http_.Put(".*", handler);
-  http_.Patch(".*", handler);
-  http_.Delete(".*", handler);
+  http_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    dispatch(request, response, nullptr);
+  });
+  // Bodies are read by the handler, once the route and the caller are known.
+  auto with_body = [this](const httplib::Request& request, httplib::Response& response,
+                          const httplib::ContentReader& reader) { dispatch(request, response, &reader); };
+  http_.Post(".*", with_body);
+  http_.Put(".*", with_body);
+  http_.Patch(".*", with_body);
+  http_.Delete(".*", with_body);
   http_.Options(".*", [this](const httplib::Request& request, httplib::Response& response) {
     answer_preflight(request, response);
   });
@@ -142,16 +147,12 @@ Server::Server(Config config, db::Database& database)
   });
 }
 
-int Server::bind(const std::string& host, int port) {
-  int bound = port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
-  if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-  return bound;
-}
-
-void Server::run() { http_.listen_after_bind(); }
+int Server::bind(const std::string& host, int port) { return http_.bind(host, port); }
+void Server::run() { http_.run(); }
 void Server::stop() { http_.stop(); }
 
-void Server::dispatch(const httplib::Request& request, httplib::Response& response) {
+void Server::dispatch(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader* reader) {
   const Lang lang = lang_from_header(request.get_header_value("Accept-Language"));
   try {
     std::string_view path = request.path;
@@ -174,7 +175,8 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
       principal = auth::authenticate(*db, token);
     check_access(match.route->access, principal);
 
-    Context context(request, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
+    const Body body = reader ? read_body(request, *reader, config_.max_request_bytes) : Body{};
+    Context context(request, body, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
     write_reply(response, match.route->handler(context));
   } catch (const Error& error) {
     write_error(response, lang, error);

@@ -9,6 +9,7 @@
 
 #include "db/database.hpp"
 #include "http/config.hpp"
+#include "http/listener.hpp"
 #include "http/router.hpp"
 #include "http/server_keys.hpp"
 
@@ -26,7 +27,8 @@ class Server {
   void stop();
 
  private:
-  void dispatch(const httplib::Request& request, httplib::Response& response);
+  // reader: the body's, for methods that carry one.
+  void dispatch(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
   void answer_preflight(const httplib::Request& request, httplib::Response& response) const;
   void add_cors_headers(const httplib::Request& request, httplib::Response& response) const;
   bool allowed_origin(const std::string& origin) const;
@@ -36,7 +38,7 @@ class Server {
   db::Database& database_;
   ServerKeys keys_;
   Router router_;
-  httplib::Server http_;
+  Listener http_;
 };
 
 }  // namespace dv::http

@@ -23,6 +23,8 @@ TEST_F(ConsoleTest, ServesTheConsoleBesideTheApi) {
   EXPECT_TRUE(index.header("Content-Type").starts_with("text/html"));
   EXPECT_TRUE(index.header("Content-Security-Policy").starts_with("default-src 'self'; script-src 'self';"))
       << "the page runs under the console's policy";
+  EXPECT_NE(index.header("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos)
+      << "no other site may frame the console";
   auto script = raw("GET", "//assets/app.js", "", "");
   EXPECT_EQ(script.status, 200);
   EXPECT_EQ(script.header("Content-Security-Policy"), "");

@@ -49,9 +49,9 @@ class Files : public ApiTest {
     return answer.body["data"].value("id", "");
   }
   // GET of a path on the server's origin, body kept as bytes.
-  httplib::Result fetch(const std::string& path) {
+  httplib::Result fetch(const std::string& path, const httplib::Headers& headers = {}) {
     httplib::Client client("127.0.0.1", port());
-    return client.Get(path);
+    return client.Get(path, headers);
   }
 };
 
@@ -212,6 +212,38 @@ TEST_F(Files, SignedAddressServesTheBytesSafely) {
   EXPECT_EQ(served->body, pdf);
   EXPECT_EQ(served->get_header_value("Content-Type"), "application/pdf");
   EXPECT_EQ(served->get_header_value("X-Content-Type-Options"), "nosniff");
+}
+
+// Viewers ask for one range at a time; many ranges, overlapping or not,
+// would repeat the file in one answer, so they get the file once.
+TEST_F(Files, RangesGiveOnePartOrTheWholeFileOnce) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  std::string document = pdf;
+  document.resize(64 * 1024, ' ');
+  const std::string id = uploaded(org, document);
+  const std::string url = call("GET", "/files/" + id, std::nullopt, org).body["data"]["url"];
+  const std::string size = std::to_string(document.size());
+
+  const auto head = fetch(url, {{"Range", "bytes=0-4"}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 206);
+  EXPECT_EQ(head->body, "%PDF-");
+  EXPECT_EQ(head->get_header_value("Content-Range"), "bytes 0-4/" + size);
+  EXPECT_EQ(head->get_header_value("Accept-Ranges"), "bytes");
+
+  std::string overlapping = "bytes=0-";
+  for (int i = 1; i < 100; ++i) overlapping += ",0-";
+  const auto many = fetch(url, {{"Range", overlapping}});
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->status, 200);
+  EXPECT_EQ(many->body.size(), document.size());
+  EXPECT_EQ(many->get_header_value("Content-Type"), "application/pdf");
+
+  const auto past = fetch(url, {{"Range", "bytes=" + size + "-"}});
+  ASSERT_TRUE(past);
+  EXPECT_EQ(past->status, 416);
+  EXPECT_EQ(past->get_header_value("Content-Range"), "bytes */" + size);
+  EXPECT_NE(past->body.find("RANGE_NOT_SATISFIABLE"), std::string::npos) << past->body;
 }
 
 TEST_F(Files, SignedAddressRefusedWhenAlteredOrExpired) {

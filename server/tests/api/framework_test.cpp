@@ -115,10 +115,24 @@ TEST_F(FrameworkTest, CorsAdmitsTheConsoleOriginsOnly) {
   auto foreign = call("OPTIONS", "/auth/refresh", {}, {{"Origin", "https://evil.example"}});
   EXPECT_EQ(foreign.header("Access-Control-Allow-Origin"), "");
 
-  auto simple = call("GET", "/app-version", {}, {{"Origin", "http://localhost:5173"}});
-  EXPECT_EQ(simple.header("Access-Control-Allow-Origin"), "http://localhost:5173");
-  auto failed = call("GET", "/nothing", {}, {{"Origin", "http://localhost:5173"}});
-  EXPECT_EQ(failed.header("Access-Control-Allow-Origin"), "http://localhost:5173");
+  auto failed = call("GET", "/nothing", {}, {{"Origin", "dunvelo://localhost"}});
+  EXPECT_EQ(failed.header("Access-Control-Allow-Origin"), "dunvelo://localhost");
+  // A development server's page is admitted only when named on the command line.
+  for (const char* origin : {"http://localhost:5173", "http://127.0.0.1:5173", "http://127.0.0.1:8787"})
+    EXPECT_EQ(call("GET", "/app-version", {}, {{"Origin", origin}}).header("Access-Control-Allow-Origin"), "")
+        << origin;
+}
+
+class NamedOriginTest : public ApiTest {
+  void configure(http::Config& config) override { config.cors_origins = {"http://localhost:5173"}; }
+};
+
+TEST_F(NamedOriginTest, OriginsOnTheCommandLineReplaceTheDefault) {
+  auto named = call("GET", "/app-version", {}, {{"Origin", "http://localhost:5173"}});
+  EXPECT_EQ(named.header("Access-Control-Allow-Origin"), "http://localhost:5173");
+  EXPECT_EQ(named.header("Access-Control-Allow-Credentials"), "true");
+  EXPECT_EQ(call("GET", "/app-version", {}, {{"Origin", "dunvelo://localhost"}}).header("Access-Control-Allow-Origin"),
+            "");
 }
 
 class SmallLimitsTest : public ApiTest {

@@ -7,12 +7,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/byte_range.hpp"
 #include "files/file_type.hpp"
 #include "files/signed_url.hpp"
 
 namespace {
 
 using namespace std::string_literals;
+
+TEST(ByteRange, OneRangeOrTheWholeFile) {
+  using Kind = dv::files::ByteRange::Kind;
+  struct Case {
+    const char* header;
+    Kind kind;
+    std::int64_t first = 0;
+    std::int64_t length = 0;
+  };
+  const Case cases[] = {  // of a 1000-byte file
+      {"", Kind::whole},
+      {"bytes=0-499", Kind::part, 0, 500},
+      {"bytes=500-", Kind::part, 500, 500},
+      {"bytes=-100", Kind::part, 900, 100},
+      {"bytes=-5000", Kind::part, 0, 1000},
+      {"bytes=990-5000", Kind::part, 990, 10},
+      {"bytes=999-999", Kind::part, 999, 1},
+      {"bytes=1000-", Kind::unsatisfiable},
+      {"bytes=-0", Kind::unsatisfiable},
+      {"bytes=0-9,0-9", Kind::whole},
+      {"bytes=0-999,-1,500-", Kind::whole},
+      {"bytes=5-2", Kind::whole},
+      {"bytes=a-b", Kind::whole},
+      {"bytes=-", Kind::whole},
+      {"bytes=0-9x", Kind::whole},
+      {"bytes=+1-2", Kind::whole},
+      {"items=0-9", Kind::whole},
+      {"bytes=99999999999999999999-", Kind::whole},
+  };
+  for (const Case& c : cases) {
+    const auto range = dv::files::byte_range(c.header, 1000);
+    EXPECT_EQ(range.kind, c.kind) << c.header;
+    if (c.kind != Kind::part) continue;
+    EXPECT_EQ(range.first, c.first) << c.header;
+    EXPECT_EQ(range.length, c.length) << c.header;
+  }
+  EXPECT_EQ(dv::files::byte_range("bytes=0-", 0).kind, Kind::unsatisfiable) << "an empty file has no bytes to give";
+}
 
 struct TypeCase {
   const char* name;
