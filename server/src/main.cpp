@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
       ->required();
   app.add_flag("--demo", demo, "seed demo data into an empty database");
   app.add_option("--console", console_dir, "also serve this console build at /")->check(CLI::ExistingDirectory);
-  app.add_option("--cors-origin", cors_origins, "an origin allowed to call the API (repeatable; replaces the defaults)");
+  app.add_option("--cors-origin", cors_origins,
+                 "an origin whose pages may call the API with credentials (repeatable; replaces the "
+                 "default, the Staff Host's dunvelo://localhost)");
   app.add_option("--public-origin", public_origin,
                  "origin of the console in e-mailed links (default http://LISTEN; https makes cookies Secure)");
   app.add_option("--setting", settings, "KEY=VALUE platform setting applied at start (repeatable)");
