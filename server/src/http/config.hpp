@@ -19,8 +19,8 @@ struct Config {
   // servers are named on the command line.
   std::vector<std::string> cors_origins = {"dunvelo://localhost"};
   std::optional<std::filesystem::path> console_dir;  // a console build served at "/"
-  std::size_t max_request_bytes = 16 * 1024 * 1024;  // whole request, uploads included
-  std::size_t max_json_bytes = 1024 * 1024;
+  std::size_t max_request_bytes = 16 * 1024 * 1024;  // a multipart upload's parts together
+  std::size_t max_json_bytes = 1024 * 1024;          // any other body
   // Reading a request (server/docs/security.md says why these values).
   std::chrono::milliseconds head_timeout{10'000};  // from connecting or the last answer to a whole head
   std::chrono::milliseconds body_timeout{60'000};  // from the head to the end of the body

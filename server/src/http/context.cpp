@@ -17,7 +17,6 @@ int whole_number(const std::string& text, int fallback) {
 }  // namespace
 
 Json Context::json() const {
-  if (body.text.size() > config.max_json_bytes) throw Error(413, "PAYLOAD_TOO_LARGE");
   if (body.text.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
   auto value = Json::parse(body.text, nullptr, false);
   if (value.is_discarded()) throw Error(400, "BAD_JSON");

@@ -49,8 +49,8 @@ class Context {
   std::string query(const char* name) const { return request.get_param_value(name); }
   std::string client_address() const { return request.remote_addr; }
 
-  // The body as JSON; an empty body is {}. 400 BAD_JSON when unreadable,
-  // 413 when larger than the JSON cap.
+  // The body as JSON; an empty body is {}. 400 BAD_JSON when unreadable
+  // (the JSON cap is kept while reading it).
   Json json() const;
   // The body checked by a rule set: the normalised value, or 422
   // VALIDATION with `fields`.

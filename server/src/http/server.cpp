@@ -175,7 +175,9 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
       principal = auth::authenticate(*db, token);
     check_access(match.route->access, principal);
 
-    const Body body = reader ? read_body(request, *reader, config_.max_request_bytes) : Body{};
+    // A body that is not an upload is JSON, and held only up to the JSON cap.
+    const auto cap = request.is_multipart_form_data() ? config_.max_request_bytes : config_.max_json_bytes;
+    const Body body = reader ? read_body(request, *reader, cap) : Body{};
     Context context(request, body, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
     write_reply(response, match.route->handler(context));
   } catch (const Error& error) {

@@ -67,7 +67,7 @@ TEST_F(HostileClients, CompressedBodiesAreRefusedNotInflated) {
 }
 
 class SmallBodyLimit : public ApiTest {
-  void configure(http::Config& config) override { config.max_request_bytes = 64 * 1024; }
+  void configure(http::Config& config) override { config.max_json_bytes = 64 * 1024; }
 };
 
 // A chunked body gives no length up front: its reading must stop at the cap,
