@@ -240,15 +240,8 @@ void run_window(const WindowSettings& settings, ContentHandler content, BridgeHa
 #endif
   WebKitWebContext* context = make_web_context(window);
   WebKitUserContentManager* manager = make_content_manager(window);
-  // The console is forms and lists: drawn without compositing it shows the same
-  // pixels, paints ~0.5 s sooner and takes ~95 MiB less, as compositing on a
-  // desktop without a GPU runs through a software GL stack.
-  WebKitSettings* web_settings = webkit_settings_new_with_settings(
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-  window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", web_settings,
-                                             "user-content-manager", manager, "is-controlled-by-automation",
-                                             automation_requested(), nullptr));
-  g_object_unref(web_settings);
+  window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                             manager, "is-controlled-by-automation", automation_requested(), nullptr));
   allow_automation(context, window);
   linux_gtk::mark_web_view_start(context, window.view);
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
