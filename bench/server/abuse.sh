@@ -35,9 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=$(shuf -i 20000-60000 -n 1)
-while port_busy "$port"; do port=$(shuf -i 20000-60000 -n 1); done
+. bench/server/serve.sh
+port=$(free_port)
 base="http://127.0.0.1:$port/api/v1"
 export DUNVELO_DEMO_PASSWORD="bench-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 
@@ -48,13 +47,7 @@ export DUNVELO_DEMO_PASSWORD="bench-$(head -c 12 /dev/urandom | od -An -tx1 | tr
 launch() {
   "$server" --listen "127.0.0.1:$port" --data "$work/data" "$@" >"$work/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 200); do
-    curl -fsS "$base/app-version" >/dev/null 2>&1 && return
-    kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
-    sleep 0.1
-  done
-  echo "the server did not start" >&2
-  exit 1
+  wait_until_serving "$server_pid" "$work/server.log" "$base"
 }
 
 start_server() {

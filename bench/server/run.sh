@@ -28,19 +28,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. host/tests/e2e/xvfb.sh
-port=$(shuf -i 20000-60000 -n 1)
-while port_busy "$port"; do port=$(shuf -i 20000-60000 -n 1); done
+. bench/server/serve.sh
+port=$(free_port)
 base="http://127.0.0.1:$port/api/v1"
 
 export DUNVELO_DEMO_PASSWORD="bench-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 "$server" --listen "127.0.0.1:$port" --data "$data" --demo >"$data/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do
-  curl -fsS "$base/app-version" >/dev/null 2>&1 && break
-  kill -0 "$server_pid" 2>/dev/null || { cat "$data/server.log" >&2; exit 1; }
-  sleep 0.1
-done
+wait_until_serving "$server_pid" "$data/server.log" "$base"
 
 # Realistic size: dozens of customer accounts with their own notifications,
 # and thousands for the benchmark user. Fixed SQL text, no outside input.
