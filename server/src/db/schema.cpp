@@ -1,8 +1,12 @@
 #include "auth/schema.hpp"
 #include "content/schema.hpp"
 #include "db/migrations.hpp"
+#include "delivery/schema.hpp"
 #include "files/schema.hpp"
+#include "http/idempotency.hpp"
+#include "money/schema.hpp"
 #include "notifications/schema.hpp"
+#include "platform/audit.hpp"
 #include "platform/settings.hpp"
 #include "reference/schema.hpp"
 
@@ -13,7 +17,9 @@ const std::vector<Migration>& all_migrations() {
   static const std::vector<Migration> steps = [] {
     std::vector<Migration> all;
     for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
-                        notifications::migrations(), content::migrations()})
+                        notifications::migrations(), content::migrations(),
+                        platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
+                        delivery::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -48,6 +48,11 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"TWO_STEP_ON", {"الدخول بخطوتين مفعّل بالفعل.", "Two-step sign-in is already on."}},
       {"TWO_STEP_OFF", {"الدخول بخطوتين غير مفعّل.", "Two-step sign-in is not on."}},
       {"TWO_STEP_NOT_STARTED", {"ابدأ إعداد الدخول بخطوتين أولًا.", "Start the two-step set-up first."}},
+      {"IDEMPOTENCY_KEY_INVALID", {"مفتاح عدم التكرار غير صالح.", "The idempotency key is not valid."}},
+      {"IDEMPOTENCY_KEY_REUSED", {"استُخدم هذا المفتاح لطلب آخر. أعد المحاولة من جديد.",
+                                  "This key was already used for a different request. Start again."}},
+      // Delivery orders (server/docs/delivery.md)
+      // Money (server/docs/money.md)
   };
   return table;
 }

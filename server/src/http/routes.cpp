@@ -1,10 +1,13 @@
 #include "account/routes.hpp"
 #include "content/routes.hpp"
+#include "delivery/routes.hpp"
 #include "files/routes.hpp"
+#include "money/routes.hpp"
 #include "http/router.hpp"
 #include "notifications/routes.hpp"
 #include "platform/routes.hpp"
 #include "reference/routes.hpp"
+#include "users/routes.hpp"
 
 namespace dv::http {
 
@@ -15,6 +18,9 @@ void register_all_routes(Router& router) {
   files::register_routes(router);
   notifications::register_routes(router);
   content::register_routes(router);
+  users::register_routes(router);
+  money::register_routes(router);
+  delivery::register_routes(router);
 }
 
 }  // namespace dv::http

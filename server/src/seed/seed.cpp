@@ -12,6 +12,8 @@ bool run(db::Connection& db, const Demo& demo) {
   states(db, demo);
   content(db, demo);
   notifications(db, demo);
+  money(db, demo);
+  delivery(db, demo);
   transaction.commit();
   return true;
 }

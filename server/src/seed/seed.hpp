@@ -21,5 +21,7 @@ void accounts(db::Connection& db, const Demo& demo);       // accounts.cpp
 void states(db::Connection& db, const Demo& demo);         // states.cpp
 void content(db::Connection& db, const Demo& demo);        // content.cpp
 void notifications(db::Connection& db, const Demo& demo);  // notifications.cpp, needs the accounts
+void money(db::Connection& db, const Demo& demo);          // money.cpp: settings, bank accounts
+void delivery(db::Connection& db, const Demo& demo);       // delivery.cpp: drivers, orders, their charges and earnings
 
 }  // namespace dv::seed

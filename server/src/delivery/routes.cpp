@@ -1,0 +1,7 @@
+#include "delivery/routes.hpp"
+
+namespace dv::delivery {
+
+void register_routes(http::Router&) {}
+
+}  // namespace dv::delivery

@@ -1,0 +1,7 @@
+#include "delivery/schema.hpp"
+
+namespace dv::delivery {
+
+std::vector<db::Migration> migrations() { return {}; }
+
+}  // namespace dv::delivery

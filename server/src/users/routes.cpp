@@ -1,0 +1,7 @@
+#include "users/routes.hpp"
+
+namespace dv::users {
+
+void register_routes(http::Router&) {}
+
+}  // namespace dv::users
