@@ -40,8 +40,9 @@ struct HostConfig {
 };
 
 // The 163-character policy; an http server origin (development) is added to
-// connect-src and img-src.
-std::string content_security_policy(const std::string& server_origin);
+// connect-src and img-src, and a loopback http map tile address (test
+// builds) to img-src.
+std::string content_security_policy(const std::string& server_origin, const std::string& tile_url = "");
 
 HostConfig build_host_config();
 

@@ -170,5 +170,22 @@ TEST(PolicyHeader, TheBasePolicyHas163CharactersAndGainsOnlyAnHttpServerOrigin) 
             "connect-src 'self' ipc: http://ipc.localhost https: http://127.0.0.1:8787");
 }
 
+TEST(PolicyHeader, MapTilesOverPlainHttpAreAdmittedOnlyFromLoopback) {
+  const std::string base = config::content_security_policy("https://api.dunvelo.sd");
+  struct Case {
+    const char* tile_url;
+    const char* added;  // to img-src, or "" for none
+  };
+  for (const Case& c : {Case{"https://tile.openstreetmap.org/{z}/{x}/{y}.png", ""},
+                        Case{"http://127.0.0.1:9000/{z}/{x}/{y}.png", "http://127.0.0.1:9000"},
+                        Case{"http://localhost:9000/t/{z}/{x}/{y}.png", "http://localhost:9000"},
+                        Case{"http://tiles.example.sd/{z}/{x}/{y}.png", ""},
+                        Case{"http://127.0.0.1.example.sd/{z}/{x}/{y}.png", ""}}) {
+    std::string expected = base;
+    if (*c.added) expected.insert(expected.find("; connect-src"), std::string(" ") + c.added);
+    EXPECT_EQ(config::content_security_policy("https://api.dunvelo.sd", c.tile_url), expected) << c.tile_url;
+  }
+}
+
 }  // namespace
 }  // namespace dv::content
