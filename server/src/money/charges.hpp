@@ -2,8 +2,9 @@
 // What other areas ask of the money area: a charge for a record, the charge
 // as the record shows it, the record's end, and a payee's earning. Amounts
 // are whole cents everywhere inside the server; answers show them as
-// numbers with at most two decimals.
+// numbers with at most two decimals. The rules: server/docs/money.md.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,16 +33,24 @@ struct NewCharge {
   std::optional<std::int64_t> due_at;  // unix seconds
   std::optional<std::string> period_start, period_end;  // fleet periods, YYYY-MM-DD, end exclusive
 };
-std::string create_charge(db::Connection& db, const NewCharge& charge);  // gives the charge id
+// Gives the charge id. A record with nothing to pay gets no charge: an
+// amount below one cent, an unknown kind or currency throw
+// std::invalid_argument.
+std::string create_charge(db::Connection& db, const NewCharge& charge);
 
 // The record's charge as its `charge` member for this viewer (with
 // `can_pay`: the payer, or staff acting for them, while it is unpaid), or
 // null when the record has none.
 nlohmann::json charge_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
                          const auth::User& viewer);
+// Every charge of the record, oldest first (a fleet request's periods).
+nlohmann::json charges_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
+                          const auth::User& viewer);
 
-// The record ended (cancelled): an unpaid charge becomes void, receipts
-// still waiting are rejected, and a paid one is marked refund due.
+// The record ended (cancelled): an unpaid charge becomes void, a paid one is
+// marked refund due. A receipt still waiting stays for staff to check: the
+// money may have arrived (confirmed, the charge is paid and refund due, and
+// on_paid is not called; rejected, the charge becomes void).
 void subject_cancelled(db::Connection& db, std::string_view kind, const std::string& subject_id);
 
 // Told, inside the confirming transaction, when staff confirm a receipt and
@@ -58,10 +67,31 @@ struct NewEarning {
   double commission_percent = 0;  // the platform keeps this share
   std::string currency = "SDG";
 };
-void add_earning(db::Connection& db, const NewEarning& earning);
+// Gives the earning's id. Net is gross less the commission, rounded to the cent.
+std::int64_t add_earning(db::Connection& db, const NewEarning& earning);
+// The commission percent the settings give for a source (`commission_delivery`,
+// `commission_rental`); 0 when unset.
+double commission_percent(db::Connection& db, std::string_view source);
 
 // Cents as an answer's number (1500.5) and a checked amount back to cents.
 nlohmann::json amount_json(std::int64_t cents);
 std::int64_t to_cents(double amount);
+
+// Demo data: a receipt for a charge that can take one (`can_pay`), with a
+// small stored picture as its file, uploaded by the payer. `uploaded`
+// leaves the charge processing; `confirmed` makes it paid (on_paid is NOT
+// called: the seed sets its record's status itself); `rejected` leaves it
+// unpaid, ready for another receipt. Gives the receipt's id.
+struct SeedReceipt {
+  std::string charge_id;
+  std::string_view status = "uploaded";  // uploaded, confirmed or rejected
+  std::string staff_id;                  // who confirmed or rejected it
+  std::optional<std::string> note, reason, reference;
+  std::optional<std::int64_t> at;  // unix seconds of the upload; now when absent
+};
+std::string seed_receipt(db::Connection& db, const std::filesystem::path& data_dir, const SeedReceipt& receipt);
+// The usual case: the charge paid by a confirmed receipt.
+std::string seed_confirmed_receipt(db::Connection& db, const std::filesystem::path& data_dir,
+                                   const std::string& charge_id, const std::string& staff_id);
 
 }  // namespace dv::money

@@ -2,6 +2,98 @@
 
 namespace dv::money {
 
-std::vector<db::Migration> migrations() { return {}; }
+std::vector<db::Migration> migrations() {
+  return {{"money.1", R"sql(
+    CREATE TABLE charges (
+      id TEXT PRIMARY KEY,
+      kind TEXT NOT NULL CHECK (kind IN ('delivery', 'rental', 'fleet_period', 'solution')),
+      subject_id TEXT NOT NULL,
+      subject_number TEXT NOT NULL,
+      payer_id TEXT NOT NULL REFERENCES users(id),
+      amount_cents INTEGER NOT NULL CHECK (amount_cents > 0),
+      currency TEXT NOT NULL CHECK (currency IN ('SDG', 'USD')),
+      status TEXT NOT NULL DEFAULT 'unpaid'
+        CHECK (status IN ('unpaid', 'processing', 'paid', 'refunded', 'void')),
+      due_at INTEGER,
+      period_start TEXT,
+      period_end TEXT,
+      subject_cancelled INTEGER NOT NULL DEFAULT 0,
+      refund_due INTEGER NOT NULL DEFAULT 0,
+      created_at INTEGER NOT NULL
+    );
+    CREATE INDEX charges_subject ON charges (kind, subject_id);
+    CREATE INDEX charges_payer ON charges (payer_id);
+
+    -- A receipt uploaded for a charge; confirmed, it pays the whole charge.
+    CREATE TABLE payments (
+      id TEXT PRIMARY KEY,
+      charge_id TEXT NOT NULL REFERENCES charges(id),
+      uploader_id TEXT NOT NULL REFERENCES users(id),
+      receipt_file_id TEXT NOT NULL REFERENCES files(id),
+      note TEXT,
+      status TEXT NOT NULL DEFAULT 'uploaded' CHECK (status IN ('uploaded', 'confirmed', 'rejected')),
+      reason TEXT,
+      reference TEXT,
+      refunded_cents INTEGER NOT NULL DEFAULT 0 CHECK (refunded_cents >= 0),
+      at INTEGER NOT NULL,
+      decided_by TEXT REFERENCES users(id),
+      decided_at INTEGER
+    );
+    CREATE INDEX payments_charge ON payments (charge_id);
+    CREATE INDEX payments_status ON payments (status, at);
+    CREATE INDEX payments_reference ON payments (reference COLLATE NOCASE) WHERE status = 'confirmed';
+    CREATE INDEX payments_receipt ON payments (receipt_file_id);
+
+    CREATE TABLE refunds (
+      id INTEGER PRIMARY KEY,
+      payment_id TEXT NOT NULL REFERENCES payments(id),
+      amount_cents INTEGER NOT NULL CHECK (amount_cents > 0),
+      reason TEXT NOT NULL,
+      by_id TEXT NOT NULL REFERENCES users(id),
+      at INTEGER NOT NULL
+    );
+    CREATE INDEX refunds_payment ON refunds (payment_id);
+
+    CREATE TABLE payouts (
+      id TEXT PRIMARY KEY,
+      payee_id TEXT NOT NULL REFERENCES users(id),
+      currency TEXT NOT NULL CHECK (currency IN ('SDG', 'USD')),
+      amount_cents INTEGER NOT NULL,
+      reference TEXT NOT NULL,
+      paid_at TEXT NOT NULL,
+      by_id TEXT NOT NULL REFERENCES users(id),
+      at INTEGER NOT NULL
+    );
+    CREATE INDEX payouts_order ON payouts (paid_at, at);
+
+    CREATE TABLE earnings (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      payee_id TEXT NOT NULL REFERENCES users(id),
+      source TEXT NOT NULL,
+      subject_id TEXT NOT NULL,
+      subject_number TEXT NOT NULL,
+      gross_cents INTEGER NOT NULL,
+      commission_cents INTEGER NOT NULL,
+      net_cents INTEGER NOT NULL,
+      currency TEXT NOT NULL CHECK (currency IN ('SDG', 'USD')),
+      at INTEGER NOT NULL,
+      payout_id TEXT REFERENCES payouts(id)
+    );
+    CREATE INDEX earnings_unpaid ON earnings (payee_id, currency) WHERE payout_id IS NULL;
+    CREATE INDEX earnings_payout ON earnings (payout_id);
+
+    CREATE TABLE bank_accounts (
+      id TEXT PRIMARY KEY,
+      bank_name TEXT NOT NULL,
+      account_name TEXT NOT NULL,
+      account_number TEXT NOT NULL,
+      currency TEXT NOT NULL CHECK (currency IN ('SDG', 'USD')),
+      active INTEGER NOT NULL DEFAULT 1
+    );
+
+    -- Percent the platform keeps of each earning.
+    INSERT OR IGNORE INTO settings (key, value) VALUES ('commission_delivery', '10'), ('commission_rental', '15');
+  )sql"}};
+}
 
 }  // namespace dv::money

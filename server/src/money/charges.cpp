@@ -1,0 +1,281 @@
+#include "money/charges.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
+#include "files/store.hpp"
+#include "money/internal.hpp"
+#include "platform/settings.hpp"
+#include "rules/enums.hpp"
+
+namespace dv::money {
+namespace {
+
+bool is_kind(std::string_view kind) {
+  return kind == delivery || kind == rental || kind == fleet_period || kind == solution;
+}
+
+bool is_currency(std::string_view currency) { return currency == "SDG" || currency == "USD"; }
+
+struct Handlers {
+  std::mutex mutex;
+  std::map<std::string, PaidHandler, std::less<>> by_kind;
+};
+Handlers& handlers() {
+  static Handlers all;
+  return all;
+}
+
+constexpr const char* charge_columns =
+    "id, kind, subject_id, subject_number, payer_id, amount_cents, currency, status, subject_cancelled, refund_due, "
+    "strftime('%Y-%m-%dT%H:%M:%SZ', due_at, 'unixepoch'), period_start, period_end";
+
+Charge read_charge(const db::Statement& row) {
+  return {row.text(0), row.text(1),    row.text(2),           row.text(3),          row.text(4),
+          row.integer(5), row.text(6), row.text(7), row.integer(8) != 0, row.integer(9) != 0};
+}
+
+nlohmann::json charge_json(db::Connection& db, const db::Statement& row, const auth::User& viewer) {
+  const Charge charge = read_charge(row);
+  nlohmann::json json = {{"id", charge.id},
+                         {"status", charge.status},
+                         {"amount", amount_json(charge.amount_cents)},
+                         {"currency", charge.currency},
+                         {"can_pay", can_pay(charge, viewer)},
+                         {"refund_due", charge.refund_due}};
+  if (auto due = row.optional_text(10)) json["due_at"] = *due;
+  if (auto start = row.optional_text(11)) json["period_start"] = *start;
+  if (auto end = row.optional_text(12)) json["period_end"] = *end;
+  auto payments = nlohmann::json::array();
+  auto receipts = db.query(
+      "SELECT id, strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason, receipt_file_id, refunded_cents "
+      "FROM payments WHERE charge_id = ? ORDER BY at, rowid",
+      charge.id);
+  std::int64_t refunded = 0;
+  while (receipts.step()) {
+    nlohmann::json receipt = {{"id", receipts.text(0)},
+                              {"at", receipts.text(1)},
+                              {"status", receipts.text(2)},
+                              {"receipt_file_id", receipts.text(4)}};
+    if (auto reason = receipts.optional_text(3)) receipt["reason"] = *reason;
+    refunded += receipts.integer(5);
+    payments.push_back(std::move(receipt));
+  }
+  json["payments"] = std::move(payments);
+  json["refunded"] = amount_json(refunded);
+  return json;
+}
+
+// A small PDF that says what it stands for, so a demo's "View receipt" opens something.
+std::string demo_receipt_pdf(const Charge& charge) {
+  std::ostringstream text;
+  text << "BT /F1 14 Tf 40 120 Td (Demo bank transfer receipt) Tj 0 -24 Td (" << charge.kind << " #"
+       << charge.subject_number << ": " << money_text(charge.amount_cents, charge.currency) << ") Tj ET";
+  const std::string stream = text.str();
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 180] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t n = 0; n < std::size(objects); ++n) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (auto offset : offsets) {
+    char line[21];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+}  // namespace
+
+std::optional<Charge> find_charge(db::Connection& db, const std::string& id) {
+  auto row = db.query(std::string("SELECT ") + charge_columns + " FROM charges WHERE id = ?", id);
+  if (!row.step()) return std::nullopt;
+  return read_charge(row);
+}
+
+bool is_payer_or_staff(const Charge& charge, const auth::User& viewer) {
+  return viewer.id == charge.payer_id || auth::is_staff(viewer);
+}
+
+bool can_pay(const Charge& charge, const auth::User& viewer) {
+  return charge.status == "unpaid" && !charge.subject_cancelled && is_payer_or_staff(charge, viewer);
+}
+
+void tell_paid(db::Connection& db, const Charge& charge, const auth::User& staff) {
+  PaidHandler handler;
+  {
+    std::lock_guard lock(handlers().mutex);
+    auto found = handlers().by_kind.find(charge.kind);
+    if (found == handlers().by_kind.end()) return;
+    handler = found->second;
+  }
+  handler(db, charge.subject_id, staff);
+}
+
+std::string money_text(std::int64_t cents, std::string_view currency) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+                static_cast<long long>(cents % 100));
+  return std::string(text) + " " + std::string(currency);
+}
+
+SubjectName subject_name(const Charge& charge) {
+  const auto number = " #" + charge.subject_number;
+  if (charge.kind == rental) return {"الحجز" + number, "Booking" + number};
+  if (charge.kind == fleet_period) return {"عقد الأسطول" + number, "Fleet contract" + number};
+  if (charge.kind == solution) return {"الحل" + number, "Solution" + number};
+  return {"الشحنة" + number, "Shipment" + number};
+}
+
+std::string subject_link(const Charge& charge, bool staff) {
+  std::string_view path = charge.kind == rental         ? (staff ? "/admin/rentals/" : "/bookings/")
+                          : charge.kind == fleet_period ? (staff ? "/admin/fleet/" : "/fleet/")
+                          : charge.kind == solution     ? (staff ? "/admin/solutions/" : "/solutions/")
+                                                        : (staff ? "/admin/orders/" : "/orders/");
+  return std::string(path) + charge.subject_id;
+}
+
+std::string add_receipt(db::Connection& db, const std::filesystem::path& data_dir, const Charge& charge,
+                        const std::string& uploader_id, std::string_view content_type, std::string_view bytes,
+                        const std::optional<std::string>& note, std::optional<std::int64_t> at) {
+  const auto file = files::store_file(db, data_dir, uploader_id, receipt_purpose, content_type, bytes);
+  const std::string id = db::new_id();
+  try {
+    db.run("UPDATE charges SET status = 'processing' WHERE id = ? AND status = 'unpaid' AND subject_cancelled = 0",
+           charge.id);
+    if (db.changes() != 1) throw std::logic_error("charge " + charge.id + " takes no receipt");
+    db.run(
+        "INSERT INTO payments (id, charge_id, uploader_id, receipt_file_id, note, status, at) "
+        "VALUES (?, ?, ?, ?, ?, 'uploaded', ?)",
+        id, charge.id, uploader_id, file.id, note, at.value_or(auth::unix_now()));
+  } catch (...) {
+    files::remove_bytes(data_dir, {file.id});  // its row goes with the transaction
+    throw;
+  }
+  return id;
+}
+
+std::string create_charge(db::Connection& db, const NewCharge& charge) {
+  if (!is_kind(charge.kind)) throw std::invalid_argument("unknown charge kind " + std::string(charge.kind));
+  if (!is_currency(charge.currency)) throw std::invalid_argument("unknown currency " + charge.currency);
+  if (charge.amount_cents < 1) throw std::invalid_argument("a charge is at least one cent");
+  const std::string id = db::new_id();
+  db.run(
+      "INSERT INTO charges (id, kind, subject_id, subject_number, payer_id, amount_cents, currency, "
+      "period_start, period_end, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      id, charge.kind, charge.subject_id, charge.subject_number, charge.payer_id, charge.amount_cents,
+      charge.currency, charge.period_start, charge.period_end, auth::unix_now());
+  if (charge.due_at) db.run("UPDATE charges SET due_at = ? WHERE id = ?", *charge.due_at, id);
+  return id;
+}
+
+nlohmann::json charge_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
+                         const auth::User& viewer) {
+  auto row = db.query(std::string("SELECT ") + charge_columns +
+                          " FROM charges WHERE kind = ? AND subject_id = ? ORDER BY created_at, rowid LIMIT 1",
+                      kind, subject_id);
+  if (!row.step()) return nullptr;
+  return charge_json(db, row, viewer);
+}
+
+nlohmann::json charges_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
+                          const auth::User& viewer) {
+  auto all = nlohmann::json::array();
+  auto row = db.query(std::string("SELECT ") + charge_columns +
+                          " FROM charges WHERE kind = ? AND subject_id = ? ORDER BY created_at, rowid",
+                      kind, subject_id);
+  while (row.step()) all.push_back(charge_json(db, row, viewer));
+  return all;
+}
+
+void subject_cancelled(db::Connection& db, std::string_view kind, const std::string& subject_id) {
+  db.run(
+      "UPDATE charges SET subject_cancelled = 1, "
+      "refund_due = CASE WHEN status = 'paid' THEN 1 ELSE refund_due END, "
+      "status = CASE WHEN status = 'unpaid' THEN 'void' ELSE status END "
+      "WHERE kind = ? AND subject_id = ?",
+      kind, subject_id);
+}
+
+void on_paid(std::string_view kind, PaidHandler handler) {
+  std::lock_guard lock(handlers().mutex);
+  handlers().by_kind[std::string(kind)] = std::move(handler);
+}
+
+std::int64_t add_earning(db::Connection& db, const NewEarning& earning) {
+  if (!is_kind(earning.source)) throw std::invalid_argument("unknown earning source " + std::string(earning.source));
+  if (!is_currency(earning.currency)) throw std::invalid_argument("unknown currency " + earning.currency);
+  if (earning.gross_cents < 0 || earning.commission_percent < 0 || earning.commission_percent > 100)
+    throw std::invalid_argument("an earning needs a gross of 0 or more and a commission of 0 to 100 percent");
+  // llround rounds halves away from zero.
+  const std::int64_t commission =
+      std::llround(static_cast<double>(earning.gross_cents) * earning.commission_percent / 100.0);
+  db.run(
+      "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
+      "currency, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      earning.payee_id, earning.source, earning.subject_id, earning.subject_number, earning.gross_cents, commission,
+      earning.gross_cents - commission, earning.currency, auth::unix_now());
+  return db.last_insert_rowid();
+}
+
+double commission_percent(db::Connection& db, std::string_view source) {
+  const auto value = platform::setting(db, source == rental ? "commission_rental" : "commission_delivery");
+  return value && value->is_number() ? value->get<double>() : 0.0;
+}
+
+nlohmann::json amount_json(std::int64_t cents) {
+  if (cents % 100 == 0) return cents / 100;
+  return static_cast<double>(cents) / 100.0;
+}
+
+std::int64_t to_cents(double amount) { return std::llround(amount * 100.0); }
+
+std::string seed_receipt(db::Connection& db, const std::filesystem::path& data_dir, const SeedReceipt& receipt) {
+  const auto charge = find_charge(db, receipt.charge_id);
+  if (!charge) throw std::invalid_argument("no charge " + receipt.charge_id);
+  const std::string id =
+      add_receipt(db, data_dir, *charge, charge->payer_id, "application/pdf", demo_receipt_pdf(*charge),
+                  receipt.note, receipt.at);
+  const std::int64_t decided_at = receipt.at.value_or(auth::unix_now()) + 3600;
+  const auto staff = receipt.staff_id.empty() ? std::nullopt : std::optional<std::string>(receipt.staff_id);
+  if (receipt.status == "confirmed") {
+    db.run("UPDATE payments SET status = 'confirmed', reference = ?, decided_by = ?, decided_at = ? WHERE id = ?",
+           receipt.reference, staff, decided_at, id);
+    db.run("UPDATE charges SET status = 'paid' WHERE id = ?", charge->id);
+  } else if (receipt.status == "rejected") {
+    db.run("UPDATE payments SET status = 'rejected', reason = ?, decided_by = ?, decided_at = ? WHERE id = ?",
+           receipt.reason, staff, decided_at, id);
+    db.run("UPDATE charges SET status = 'unpaid' WHERE id = ?", charge->id);
+  } else if (receipt.status != "uploaded") {
+    throw std::invalid_argument("a receipt is uploaded, confirmed or rejected");
+  }
+  return id;
+}
+
+std::string seed_confirmed_receipt(db::Connection& db, const std::filesystem::path& data_dir,
+                                   const std::string& charge_id, const std::string& staff_id) {
+  return seed_receipt(db, data_dir, {charge_id, "confirmed", staff_id, std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt});
+}
+
+}  // namespace dv::money
