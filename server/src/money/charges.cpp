@@ -274,8 +274,7 @@ std::string seed_receipt(db::Connection& db, const std::filesystem::path& data_d
 
 std::string seed_confirmed_receipt(db::Connection& db, const std::filesystem::path& data_dir,
                                    const std::string& charge_id, const std::string& staff_id) {
-  return seed_receipt(db, data_dir, {charge_id, "confirmed", staff_id, std::nullopt, std::nullopt, std::nullopt,
-                                     std::nullopt});
+  return seed_receipt(db, data_dir, {.charge_id = charge_id, .status = "confirmed", .staff_id = staff_id});
 }
 
 }  // namespace dv::money

@@ -30,8 +30,8 @@ struct NewCharge {
   std::string payer_id;        // the client who pays
   std::int64_t amount_cents = 0;
   std::string currency = "SDG";
-  std::optional<std::int64_t> due_at;  // unix seconds
-  std::optional<std::string> period_start, period_end;  // fleet periods, YYYY-MM-DD, end exclusive
+  std::optional<std::int64_t> due_at = std::nullopt;  // unix seconds
+  std::optional<std::string> period_start = std::nullopt, period_end = std::nullopt;  // fleet periods, YYYY-MM-DD, end exclusive
 };
 // Gives the charge id. A record with nothing to pay gets no charge: an
 // amount below one cent, an unknown kind or currency throw
@@ -85,9 +85,9 @@ std::int64_t to_cents(double amount);
 struct SeedReceipt {
   std::string charge_id;
   std::string_view status = "uploaded";  // uploaded, confirmed or rejected
-  std::string staff_id;                  // who confirmed or rejected it
-  std::optional<std::string> note, reason, reference;
-  std::optional<std::int64_t> at;  // unix seconds of the upload; now when absent
+  std::string staff_id = {};             // who confirmed or rejected it
+  std::optional<std::string> note = std::nullopt, reason = std::nullopt, reference = std::nullopt;
+  std::optional<std::int64_t> at = std::nullopt;  // unix seconds of the upload; now when absent
 };
 std::string seed_receipt(db::Connection& db, const std::filesystem::path& data_dir, const SeedReceipt& receipt);
 // The usual case: the charge paid by a confirmed receipt.
