@@ -36,6 +36,8 @@ export const demo = {
 export interface ServerOptions {
   /** Platform settings passed as `--setting KEY=VALUE`. */
   settings?: Record<string, string | number>
+  /** More command-line arguments, such as test switches. */
+  args?: string[]
 }
 
 const READY_TIMEOUT_MS = 20_000
@@ -103,6 +105,7 @@ export class DemoServer {
     }
     const args = ['--listen', `${HOST}:${PORT}`, '--data', this.dataDir, '--demo', '--console', consoleDir]
     for (const [key, value] of Object.entries(this.options.settings ?? {})) args.push('--setting', `${key}=${value}`)
+    args.push(...(this.options.args ?? []))
     const child = spawn(serverBinary, args, {
       env: { ...process.env, DUNVELO_DEMO_PASSWORD: DEMO_PASSWORD },
       stdio: ['ignore', 'pipe', 'pipe'],
