@@ -22,6 +22,9 @@ const { version } = JSON.parse(readFileSync(here('./package.json'), 'utf8')) as 
 /** Origin of the platform server; the host's CMake uses the same default. */
 export const serverOrigin = process.env.DV_SERVER_ORIGIN || 'http://127.0.0.1:8787'
 
+/** Address template of the map tiles; the host's CMake uses the same default. */
+export const tileUrl = process.env.DV_TILE_URL || 'https://tile.openstreetmap.org/{z}/{x}/{y}.png'
+
 const config: UserConfigFnObject = ({ command }) => ({
   root: here('./console/assets'),
   publicDir: command === 'build' ? here('./console/assets') : false,
@@ -45,6 +48,7 @@ const config: UserConfigFnObject = ({ command }) => ({
   },
   define: {
     'import.meta.env.DV_SERVER_ORIGIN': JSON.stringify(serverOrigin),
+    'import.meta.env.DV_TILE_URL': JSON.stringify(tileUrl),
     'import.meta.env.DV_APP_VERSION': JSON.stringify(version),
   },
   build: {

@@ -1,0 +1,34 @@
+// Shared set-up of the order screens' tests: a router with the screens' routes
+// and a signed-in user.
+import { flushPromises, mount } from '@vue/test-utils'
+import { RouterView, createMemoryHistory, createRouter } from 'vue-router'
+import { h, type Component } from 'vue'
+import { i18n } from '@/i18n'
+import { startSession } from '@/core/session'
+import { fakeServer, user, type Handler } from '@/core/testing'
+
+const Blank = { render: () => null }
+
+export async function mountScreen(screen: Component, address: string, handler: Handler, role = 'admin', props = {}) {
+  const sent = fakeServer(handler)
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/:lang/admin/orders', name: 'admin-orders', component: screen },
+      { path: '/:lang/admin/orders/new', name: 'admin-order-new', component: screen, props },
+      { path: '/:lang/admin/orders/:id', name: 'admin-order', component: screen },
+      { path: '/:lang/admin/solutions/:id', name: 'admin-solution', component: Blank },
+      { path: '/:lang/orders', name: 'orders', component: screen },
+      { path: '/:lang/orders/new', name: 'order-new', component: screen, props },
+      { path: '/:lang/orders/:id', name: 'order', component: screen },
+      { path: '/:lang/estimate', name: 'estimate', component: screen, props: { estimate: true } },
+    ],
+  })
+  await startSession({ access_token: 'A', user: user('U1', role) })
+  await router.push(address)
+  const wrapper = mount({ render: () => h(RouterView) }, { global: { plugins: [router, i18n] }, attachTo: document.body })
+  await flushPromises()
+  return { wrapper, router, sent }
+}
+
+export const t = (key: string) => i18n.global.t(key)
