@@ -82,10 +82,10 @@ describe('payments list', () => {
     await wrapper.findAll('[aria-pressed]')[1]!.trigger('click')
     await flushPromises()
     expect(lists(sent).map((request) => request.path)).toEqual([
-      '/payments?status=uploaded&page=1',
-      '/payments?status=uploaded&page=2',
-      '/payments?status=uploaded&page=3',
-      '/payments?status=confirmed&page=1',
+      '/payments?page=1&status=uploaded',
+      '/payments?page=2&status=uploaded',
+      '/payments?page=3&status=uploaded',
+      '/payments?page=1&status=confirmed',
     ])
     expect(wrapper.get('[aria-pressed=true]').text()).toBe(t('payments.confirmed'))
   })
