@@ -26,7 +26,7 @@ const unpaid = [
 ]
 const payout = { id: 'Y1', name: 'Amna Driver', amount: 500, currency: 'SDG', reference: 'TR-1', paid_at: '2025-02-20' }
 
-type Reply = (request: SentRequest) => Response | 'offline' | undefined
+type Reply = (request: SentRequest) => Response | Promise<Response> | 'offline' | undefined
 
 async function earningsScreen(reply: Reply = () => undefined, total = 1) {
   return mountScreen(Earnings, (request) => {
@@ -69,6 +69,27 @@ describe('earnings screen', () => {
     await wrapper.findAll('.pager button')[1]!.trigger('click')
     await flushPromises()
     expect(gets(sent)).toEqual(['/payouts/balances', '/payouts?page=1', '/payouts?page=2'])
+  })
+
+  it('a page of payouts overtaken by the next one is not shown', async () => {
+    let releaseSlow: () => void = () => undefined
+    const slow = new Promise<void>((resolve) => (releaseSlow = resolve))
+    const { wrapper } = await earningsScreen((request) => {
+      if (request.path === '/payouts?page=2') {
+        return slow.then(() => answer(200, { data: [{ ...payout, reference: 'PAGE-2' }], meta: { total: 45, per_page: 20 } }))
+      }
+      if (request.path === '/payouts?page=3') {
+        return answer(200, { data: [{ ...payout, reference: 'PAGE-3' }], meta: { total: 45, per_page: 20 } })
+      }
+      return undefined
+    }, 45)
+    const next = () => wrapper.findAll('.pager button')[1]!.trigger('click')
+    await next()
+    await next()
+    await flushPromises()
+    releaseSlow()
+    await flushPromises()
+    expect(wrapper.findAll('tbody td')[2]!.text()).toBe('PAGE-3')
   })
 
   it('the loading error shows under the heading', async () => {
