@@ -9,6 +9,7 @@
 #include "platform/audit.hpp"
 #include "platform/settings.hpp"
 #include "reference/schema.hpp"
+#include "users/schema.hpp"
 
 namespace dv::db {
 
@@ -17,7 +18,7 @@ const std::vector<Migration>& all_migrations() {
   static const std::vector<Migration> steps = [] {
     std::vector<Migration> all;
     for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
-                        notifications::migrations(), content::migrations(),
+                        notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
                         delivery::migrations()})
       all.insert(all.end(), module.begin(), module.end());

@@ -1,7 +1,430 @@
 #include "delivery/routes.hpp"
 
+#include <cctype>
+#include <charconv>
+
+#include "auth/secrets.hpp"
+#include "delivery/actions.hpp"
+#include "delivery/orders.hpp"
+#include "delivery/pricing.hpp"
+#include "db/ids.hpp"
+#include "files/file_type.hpp"
+#include "files/store.hpp"
+#include "http/error.hpp"
+#include "http/idempotency.hpp"
+#include "money/charges.hpp"
+#include "platform/audit.hpp"
+#include "rules/bodies.hpp"
+#include "rules/enums.hpp"
+#include "rules/text.hpp"
+#include "users/search.hpp"
+
 namespace dv::delivery {
 
-void register_routes(http::Router&) {}
+void register_public_routes(http::Router& router);  // public.cpp
+
+namespace {
+
+using http::Json;
+constexpr std::string_view subject_type = "delivery_order";
+constexpr std::string_view proof_purpose = "delivery_proof";
+
+bool is_staff(const Actor& actor) { return actor.kind == Actor::Kind::staff; }
+
+std::optional<std::string> text_member(const Json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// ---- list ----
+
+std::int64_t number_in(std::string_view q) {
+  if (!q.empty() && q.front() == '#') q.remove_prefix(1);
+  std::int64_t number = -1;
+  auto [end, error] = std::from_chars(q.data(), q.data() + q.size(), number);
+  return error == std::errc() && end == q.data() + q.size() ? number : -1;
+}
+
+http::Reply list(http::Context& ctx) {
+  const Actor actor = actor_of(ctx.db, ctx.user());
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string status = ctx.query("status");
+  if (!status.empty() && !rules::enums::contains(rules::enums::delivery_order_statuses, status))
+    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string q(rules::text::trim(ctx.query("q")));
+  const bool reports = is_staff(actor) && !ctx.query("reports").empty();
+  const bool unclaimed = !ctx.query("unclaimed").empty();
+  const std::string kind = is_staff(actor) ? "staff" : actor.kind == Actor::Kind::organization ? "organization"
+                                                                                                 : "driver";
+  const std::string phone = users::phone_to_match(q);
+  const std::string like = users::like_pattern(q);
+
+  // One statement for every viewer and filter; an empty filter matches all.
+  const std::string from =
+      " FROM delivery_orders o JOIN users org ON org.id = o.organization_id LEFT JOIN users d ON d.id = o.driver_id "
+      "WHERE o.deleted_at IS NULL "
+      "AND (?1 = 'staff' OR (?1 = 'organization' AND o.organization_id = ?2) OR (?1 = 'driver' AND "
+      "(o.driver_id = ?2 OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = ?3)))) "
+      "AND (?4 = '' OR o.status = ?4) "
+      "AND (?5 = 0 OR COALESCE(o.driver_report, '') <> '') "
+      "AND (?6 = 0 OR (o.status = 'available' AND o.driver_id IS NULL)) "
+      "AND (?7 = '' OR o.number = ?9 OR o.recipient_phone = ?10 OR org.phone = ?10 OR d.phone = ?10 "
+      "OR o.recipient_name LIKE ?8 ESCAPE '\\' OR o.recipient_phone LIKE ?8 ESCAPE '\\' "
+      "OR org.name LIKE ?8 ESCAPE '\\' OR org.organization_name LIKE ?8 ESCAPE '\\' OR org.phone LIKE ?8 ESCAPE '\\' "
+      "OR d.name LIKE ?8 ESCAPE '\\' OR d.phone LIKE ?8 ESCAPE '\\')";
+  const auto bind = [&](db::Statement statement) {
+    statement.bind(kind, ctx.user().id, actor.category.value_or(""), status, reports, unclaimed, q, like,
+                   number_in(q), phone);
+    return statement;
+  };
+  std::int64_t total = 0;
+  {
+    auto count = bind(ctx.db.query("SELECT count(*)" + from));
+    count.step();
+    total = count.integer(0);
+  }
+  const double commission =
+      actor.kind == Actor::Kind::driver ? money::commission_percent(ctx.db, money::delivery) : 0.0;
+  auto rows = ctx.db.query(std::string("SELECT ") + row_columns + from + " ORDER BY o.number DESC LIMIT ?11 OFFSET ?12");
+  rows.bind(kind, ctx.user().id, actor.category.value_or(""), status, reports, unclaimed, q, like, number_in(q),
+            phone, paging.per_page,
+            static_cast<std::int64_t>(paging.offset()));
+  Json data = Json::array();
+  while (rows.step()) data.push_back(row_json(rows, actor, commission));
+  return http::paged(std::move(data), total, paging);
+}
+
+http::Reply detail(http::Context& ctx) {
+  const Actor actor = actor_of(ctx.db, ctx.user());
+  return http::data(detail_json(ctx.db, actor, ctx.param("id")));
+}
+
+// ---- create ----
+
+http::Reply create(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::delivery_order());
+  const auth::User& user = ctx.user();
+  const bool staff = auth::is_staff(user);
+  std::string organization_id;
+  if (staff) {
+    const auto given = text_member(body, "organization_id");
+    if (!given) throw http::Error(422, "VALIDATION", {{"organization_id", "required"}});
+    organization_id = *given;
+  } else {
+    const auto given = text_member(body, "organization_id");
+    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
+    organization_id = user.id;
+  }
+
+  return http::once(ctx, "POST /delivery-orders\n" + organization_id + "\n" + body.dump(), [&] {
+    if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
+                               "AND deleted_at IS NULL",
+                               organization_id)
+                      .step())
+      throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
+    const Price price = price_of(ctx.db, body);
+    std::int64_t number = 0;
+    {
+      auto next = ctx.db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM delivery_orders");
+      next.step();
+      number = next.integer(0);
+    }
+    // Nothing to pay (free rates): straight to the drivers.
+    const std::string status = price.fee_cents > 0 ? "pending_payment" : "available";
+    const std::string id = db::new_id();
+    const Json& pickup = body.at("pickup");
+    const Json& dropoff = body.at("dropoff");
+    ctx.db.run(
+        "INSERT INTO delivery_orders (id, number, organization_id, status, category, weight_kg, content, quantity, "
+        "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
+        "recipient_phone, notes, distance_km, fee, created_by, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        id, number, organization_id, status, body.at("category").get<std::string>(),
+        body.at("weight_kg").get<double>(), body.at("content").get<std::string>(),
+        body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(), pickup.at("lng").get<double>(),
+        text_member(pickup, "address"), dropoff.at("lat").get<double>(), dropoff.at("lng").get<double>(),
+        text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
+        body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
+        price.fee_cents, user.id, auth::unix_now());
+    add_history(ctx.db, id, status, std::nullopt, user.id);
+    if (price.fee_cents > 0) {
+      money::NewCharge charge;
+      charge.kind = money::delivery;
+      charge.subject_id = id;
+      charge.subject_number = std::to_string(number);
+      charge.payer_id = organization_id;
+      charge.amount_cents = price.fee_cents;
+      money::create_charge(ctx.db, charge);
+    }
+    if (staff) {
+      platform::audit(ctx.db, user.id, "order.create", subject_type, id,
+                      {{"organization_id", organization_id}, {"fee", money::amount_json(price.fee_cents)}});
+      tell(ctx.db, organization_id, id, number,
+           {"شحنة جديدة باسمك", "A new shipment in your name", "أنشأ فريق دنفيلو الشحنة #{n} لكم.",
+            "The Dunvelo team placed shipment #{n} for you."});
+    }
+    return http::data({{"id", id},
+                       {"number", number},
+                       {"status", status},
+                       {"fee", money::amount_json(price.fee_cents)},
+                       {"distance_km", price.distance_km}},
+                      201);
+  });
+}
+
+// ---- actions ----
+
+// Runs an action on the order of the path in one write transaction: the
+// order is read, seen and judged inside it, so the judgement still holds
+// when the change is written.
+template <class Change>
+http::Reply acting(http::Context& ctx, Action action, Change change) {
+  db::Transaction transaction(ctx.db);
+  const Actor actor = actor_of(ctx.db, ctx.user());
+  const auto order = find_order(ctx.db, ctx.param("id"));
+  if (!order || !may_see(actor, *order)) throw http::Error(404, "NOT_FOUND");
+  if (const auto refused = refusal(actor, *order, action)) throw http::Error(refused->status, refused->code);
+  change(actor, *order);
+  Json record = action == Action::remove ? Json(nullptr) : detail_json(ctx.db, actor, order->id);
+  transaction.commit();
+  return action == Action::remove ? http::no_content() : http::data(std::move(record));
+}
+
+// The conditional write every status change goes through: it changes the
+// row only while it is still in the status the action was judged in.
+void move(db::Connection& db, const Order& order, std::string_view to, const std::optional<std::string>& driver_id,
+          bool keep_report = true) {
+  db.run(
+      "UPDATE delivery_orders SET status = ?, driver_id = ?, "
+      "driver_report = CASE WHEN ? THEN driver_report ELSE NULL END "
+      "WHERE id = ? AND status = ? AND driver_id IS ? AND deleted_at IS NULL",
+      to, driver_id, keep_report, order.id, order.status, order.driver_id);
+  if (db.changes() != 1) throw http::Error(409, "ORDER_STATE");
+}
+
+void audit_move(db::Connection& db, const Actor& actor, std::string_view action, const Order& order,
+                std::string_view to, Json extra = Json::object()) {
+  if (actor.kind != Actor::Kind::staff) return;
+  extra["status"] = {order.status, to};
+  platform::audit(db, actor.user->id, action, subject_type, order.id, extra);
+}
+
+// Tells the client and the driver, leaving out whoever acted.
+void tell_parties(db::Connection& db, const Actor& actor, const Order& order,
+                  const std::optional<std::string>& driver_id, const News& news,
+                  const std::optional<std::string>& reason = std::nullopt) {
+  if (order.organization_id != actor.user->id) tell(db, order.organization_id, order.id, order.number, news, reason);
+  if (driver_id && *driver_id != actor.user->id) tell(db, *driver_id, order.id, order.number, news, reason);
+}
+
+const News news_taken{"تسلّم سائق شحنتك", "A driver took your shipment", "الشحنة #{n} لها سائق الآن.",
+                      "Shipment #{n} has a driver now."};
+const News news_assigned{"تعيين سائق", "Driver assigned", "عُيِّن سائق للشحنة #{n}.",
+                         "A driver was assigned to shipment #{n}."};
+const News news_processing{"الشحنة قيد التجهيز", "Shipment being prepared", "بدأ تجهيز الشحنة #{n}.",
+                           "Shipment #{n} is being prepared."};
+const News news_shipped{"الشحنة في الطريق", "Shipment on the way", "الشحنة #{n} في الطريق إلى المستلم.",
+                        "Shipment #{n} is on the way to the recipient."};
+const News news_delivered{"تم التسليم", "Shipment delivered", "سُلِّمت الشحنة #{n} إلى المستلم.",
+                          "Shipment #{n} was delivered to the recipient."};
+const News news_released{"إعادة البحث عن سائق", "Looking for a driver again",
+                         "أُعيدت الشحنة #{n} إلى البحث عن سائق.", "Shipment #{n} is looking for a driver again."};
+const News news_cancelled{"أُلغيت الشحنة", "Shipment cancelled", "أُلغيت الشحنة #{n}.",
+                          "Shipment #{n} was cancelled."};
+
+http::Reply take(http::Context& ctx) {
+  ctx.valid(rules::bodies::empty());
+  return acting(ctx, Action::take, [&](const Actor& actor, const Order& order) {
+    move(ctx.db, order, "taken", actor.user->id);
+    add_history(ctx.db, order.id, "taken", std::nullopt, actor.user->id);
+    tell_parties(ctx.db, actor, order, std::nullopt, news_taken);
+  });
+}
+
+http::Reply assign(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::order_assign());
+  const std::string driver_id = body.at("driver_id");
+  return acting(ctx, Action::assign, [&](const Actor& actor, const Order& order) {
+    const bool serves = ctx.db
+                            .query("SELECT 1 FROM users u JOIN driver_profiles p ON p.user_id = u.id "
+                                   "WHERE u.id = ? AND u.role = 'driver' AND u.status = 'active' "
+                                   "AND u.deleted_at IS NULL AND p.delivery_category = ?",
+                                   driver_id, order.category)
+                            .step();
+    if (!serves) throw http::Error(422, "VALIDATION", {{"driver_id", "no_driver"}});
+    if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db))
+      throw http::Error(409, "DRIVER_BUSY");
+    move(ctx.db, order, "taken", driver_id);
+    add_history(ctx.db, order.id, "taken", std::nullopt, actor.user->id);
+    audit_move(ctx.db, actor, "order.assign", order, "taken", {{"driver_id", driver_id}});
+    tell_parties(ctx.db, actor, order, driver_id, news_assigned);
+  });
+}
+
+// `to` and `proof` come as a multipart form; a JSON body is read too.
+Json status_body(const http::Context& ctx) {
+  if (!ctx.request.is_multipart_form_data()) return ctx.json();
+  Json input = Json::object();
+  for (const auto& [name, part] : ctx.body.parts)
+    if (name != "proof") input[name] = part.content;
+  return input;
+}
+
+http::Reply change_status(http::Context& ctx) {
+  const auto checked = rules::check(rules::bodies::order_status(), status_body(ctx));
+  if (!checked.ok()) throw http::Error(422, "VALIDATION", checked.errors);
+  const std::string to = checked.value.at("to");
+  const Action action = to == "delivered" ? Action::deliver : Action::advance;
+  return acting(ctx, action, [&](const Actor& actor, const Order& order) {
+    if (next_status(order.status) != to) throw http::Error(409, "ORDER_STATE");
+    std::optional<std::string> proof_id;
+    if (action == Action::deliver) {
+      const auto proof = ctx.body.parts.find("proof");
+      if (proof == ctx.body.parts.end() || proof->second.content.empty())
+        throw http::Error(422, "VALIDATION", {{"proof", "required"}});
+      const std::string& bytes = proof->second.content;
+      if (bytes.size() > files::max_file_bytes) throw http::Error(422, "VALIDATION", {{"proof", "file_too_large"}});
+      const auto type = files::content_type_of(bytes);
+      if (!type || *type == "application/pdf") throw http::Error(422, "VALIDATION", {{"proof", "file_type"}});
+      proof_id = files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, *type, bytes).id;
+    }
+    move(ctx.db, order, to, order.driver_id);
+    add_history(ctx.db, order.id, to, std::nullopt, actor.user->id);
+    audit_move(ctx.db, actor, "order.status", order, to);
+    if (action == Action::deliver) {
+      std::optional<std::int64_t> net;
+      if (order.fee && order.driver_id) {
+        const double commission = money::commission_percent(ctx.db, money::delivery);
+        money::NewEarning earning;
+        earning.payee_id = *order.driver_id;
+        earning.source = money::delivery;
+        earning.subject_id = order.id;
+        earning.subject_number = std::to_string(order.number);
+        earning.gross_cents = *order.fee;
+        earning.commission_percent = commission;
+        money::add_earning(ctx.db, earning);
+        net = net_of(*order.fee, commission);
+      }
+      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?",
+                 proof_id, net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
+    }
+    const News& news = to == "processing" ? news_processing : to == "shipped" ? news_shipped : news_delivered;
+    tell_parties(ctx.db, actor, order, order.driver_id, news);
+  });
+}
+
+http::Reply report(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::order_report());
+  return acting(ctx, Action::report, [&](const Actor&, const Order& order) {
+    ctx.db.run("UPDATE delivery_orders SET driver_report = ? WHERE id = ?", body.at("text").get<std::string>(),
+               order.id);
+  });
+}
+
+http::Reply release(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::optional_reason());
+  const auto reason = text_member(body, "reason");
+  return acting(ctx, Action::release, [&](const Actor& actor, const Order& order) {
+    move(ctx.db, order, "available", std::nullopt, false);
+    add_history(ctx.db, order.id, "available", reason, actor.user->id);
+    audit_move(ctx.db, actor, "order.release", order, "available",
+               {{"driver_id", order.driver_id ? Json(*order.driver_id) : Json(nullptr)},
+                {"reason", reason ? Json(*reason) : Json(nullptr)}});
+    tell_parties(ctx.db, actor, order, order.driver_id, news_released, reason);
+  });
+}
+
+http::Reply cancel(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::optional_reason());
+  const auto reason = text_member(body, "reason");
+  return acting(ctx, Action::cancel, [&](const Actor& actor, const Order& order) {
+    move(ctx.db, order, "cancelled", order.driver_id);
+    add_history(ctx.db, order.id, "cancelled", reason, actor.user->id);
+    if (order.fee) money::subject_cancelled(ctx.db, money::delivery, order.id);
+    audit_move(ctx.db, actor, "order.cancel", order, "cancelled",
+               {{"reason", reason ? Json(*reason) : Json(nullptr)}});
+    tell_parties(ctx.db, actor, order, order.driver_id, news_cancelled, reason);
+  });
+}
+
+http::Reply remove(http::Context& ctx) {
+  return acting(ctx, Action::remove, [&](const Actor& actor, const Order& order) {
+    ctx.db.run("UPDATE delivery_orders SET deleted_at = ? WHERE id = ? AND status = 'cancelled' AND deleted_at IS NULL",
+               auth::unix_now(), order.id);
+    if (ctx.db.changes() != 1) throw http::Error(409, "ORDER_STATE");
+    platform::audit(ctx.db, actor.user->id, "order.delete", subject_type, order.id, {{"number", order.number}});
+  });
+}
+
+// ---- staff notes ----
+
+Json notes_of(db::Connection& db, const std::string& order_id) {
+  auto rows = db.query(
+      "SELECT n.id, u.name, strftime('%Y-%m-%dT%H:%M:%SZ', n.at, 'unixepoch'), n.body FROM delivery_notes n "
+      "JOIN users u ON u.id = n.author_id WHERE n.order_id = ? ORDER BY n.id",
+      order_id);
+  Json notes = Json::array();
+  while (rows.step())
+    notes.push_back({{"id", rows.integer(0)}, {"author", rows.text(1)}, {"at", rows.text(2)}, {"body", rows.text(3)}});
+  return notes;
+}
+
+http::Reply notes(http::Context& ctx) {
+  if (!find_order(ctx.db, ctx.param("id"))) throw http::Error(404, "NOT_FOUND");
+  return http::data(notes_of(ctx.db, ctx.param("id")));
+}
+
+http::Reply add_note(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::note());
+  db::Transaction transaction(ctx.db);
+  const auto order = find_order(ctx.db, ctx.param("id"));
+  if (!order) throw http::Error(404, "NOT_FOUND");
+  ctx.db.run("INSERT INTO delivery_notes (order_id, author_id, at, body) VALUES (?, ?, ?, ?)", order->id,
+             ctx.user().id, auth::unix_now(), body.at("body").get<std::string>());
+  const auto note_id = ctx.db.last_insert_rowid();
+  platform::audit(ctx.db, ctx.user().id, "order.note", subject_type, order->id, {{"note_id", note_id}});
+  Json note;
+  for (auto& one : notes_of(ctx.db, order->id))
+    if (one["id"] == note_id) note = one;
+  transaction.commit();
+  return http::data(note, 201);
+}
+
+}  // namespace
+
+void register_routes(http::Router& router) {
+  register_public_routes(router);
+  const auto people = http::access::roles({"admin", "employee", "organization", "driver"});
+  router.get("/delivery-orders", people, list);
+  router.post("/delivery-orders", http::access::roles({"admin", "employee", "organization"}), create);
+  // Anyone signed in and active asks; an order they may not see is not found.
+  router.get("/delivery-orders/{id}", http::access::active, detail);
+  router.post("/delivery-orders/{id}/take", http::access::active, take);
+  router.post("/delivery-orders/{id}/assign", http::access::active, assign);
+  router.post("/delivery-orders/{id}/status", http::access::active, change_status);
+  router.post("/delivery-orders/{id}/report", http::access::active, report);
+  router.post("/delivery-orders/{id}/release", http::access::active, release);
+  router.post("/delivery-orders/{id}/cancel", http::access::active, cancel);
+  router.del("/delivery-orders/{id}", http::access::active, remove);
+  router.get("/delivery-orders/{id}/notes", http::access::staff, notes);
+  router.post("/delivery-orders/{id}/notes", http::access::staff, add_note);
+
+  // A confirmed payment sends the order to the drivers.
+  money::on_paid(money::delivery, [](db::Connection& db, const std::string& order_id, const auth::User& staff) {
+    db.run(
+        "UPDATE delivery_orders SET status = 'available' WHERE id = ? AND status = 'pending_payment' "
+        "AND deleted_at IS NULL",
+        order_id);
+    if (db.changes() == 1) add_history(db, order_id, "available", std::nullopt, staff.id);
+  });
+  // The delivery photo is the client's to see as well.
+  files::let_see(proof_purpose, [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {
+    return db
+        .query("SELECT 1 FROM delivery_orders WHERE proof_file_id = ? AND organization_id = ? AND deleted_at IS NULL",
+               file.id, user.id)
+        .step();
+  });
+}
 
 }  // namespace dv::delivery

@@ -53,7 +53,7 @@ http::Reply upload(http::Context& ctx) {
 // existence is not given away.
 http::Reply address(http::Context& ctx) {
   const auto file = find_file(ctx.db, ctx.param("id"));
-  if (!file || !may_see(ctx.user(), *file)) throw http::Error(404, "NOT_FOUND");
+  if (!file || !may_see(ctx.db, ctx.user(), *file)) throw http::Error(404, "NOT_FOUND");
   const std::int64_t expires = auth::unix_now() + signed_url_seconds;
   http::Reply reply = http::data({{"id", file->id}, {"url", ctx.keys.file_urls.path(file->id, expires)}});
   reply.headers = {{"Cache-Control", "no-store"}};  // the address soon expires

@@ -1,6 +1,8 @@
 #include "files/store.hpp"
 
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "auth/secrets.hpp"
@@ -59,8 +61,37 @@ void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::
   }
 }
 
-bool may_see(const auth::User& user, const StoredFile& file) {
-  return user.id == file.owner_id || auth::is_staff(user);
+namespace {
+
+struct Viewers {
+  std::mutex mutex;
+  std::map<std::string, Viewer, std::less<>> by_purpose;
+};
+
+Viewers& viewers() {
+  static Viewers registry;
+  return registry;
+}
+
+}  // namespace
+
+void let_see(std::string_view purpose, Viewer viewer) {
+  auto& registry = viewers();
+  std::lock_guard lock(registry.mutex);
+  registry.by_purpose.insert_or_assign(std::string(purpose), std::move(viewer));
+}
+
+bool may_see(db::Connection& db, const auth::User& user, const StoredFile& file) {
+  if (user.id == file.owner_id || auth::is_staff(user)) return true;
+  Viewer viewer;
+  {
+    auto& registry = viewers();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.by_purpose.find(file.purpose);
+    if (found == registry.by_purpose.end()) return false;
+    viewer = found->second;
+  }
+  return viewer(db, user, file);
 }
 
 }  // namespace dv::files

@@ -3,6 +3,7 @@
 // the server made, and a row saying whose they are and what they are.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ std::filesystem::path file_path(const std::filesystem::path& data_dir, const std
 std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id);
 void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::string>& ids);
 
-// The uploader and staff see a file; areas that hand a file to someone
-// else (a receipt to its customer, a proof to its sender) widen this here.
-bool may_see(const auth::User& user, const StoredFile& file);
+// The uploader and staff see a file. An area that hands the files of one
+// purpose to someone else (a receipt to its payer, a delivery photo to the
+// order's client) registers who else, once at start.
+using Viewer = std::function<bool(db::Connection& db, const auth::User& user, const StoredFile& file)>;
+void let_see(std::string_view purpose, Viewer viewer);
+bool may_see(db::Connection& db, const auth::User& user, const StoredFile& file);
 
 }  // namespace dv::files

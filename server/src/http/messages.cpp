@@ -52,6 +52,12 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"IDEMPOTENCY_KEY_REUSED", {"استُخدم هذا المفتاح لطلب آخر. أعد المحاولة من جديد.",
                                   "This key was already used for a different request. Start again."}},
       // Delivery orders (server/docs/delivery.md)
+      {"ORDER_STATE", {"لا يمكن تنفيذ هذا الإجراء والشحنة في حالتها الحالية. حدّث الصفحة لترى حالتها الآن.",
+                       "This is not possible while the shipment is in its current status. Reload it to see where it "
+                       "stands now."}},
+      {"DRIVER_BUSY", {"لدى هذا السائق أكبر عدد مسموح به من التوصيلات الجارية. يمكنه أخذ غيرها بعد تسليم إحداها.",
+                       "This driver already has as many active deliveries as allowed. Another can follow once one "
+                       "is delivered."}},
       // Money (server/docs/money.md)
   };
   return table;

@@ -1,0 +1,50 @@
+#pragma once
+// Reading delivery orders as each viewer may see them, and telling the
+// people an order concerns about its changes.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "db/database.hpp"
+#include "delivery/actions.hpp"
+
+namespace dv::delivery {
+
+struct Order : OrderState {
+  std::string id;
+  std::int64_t number = 0;
+  std::optional<std::int64_t> fee;  // cents
+};
+
+// A live (not deleted) order, or nothing.
+std::optional<Order> find_order(db::Connection& db, const std::string& id);
+
+// What the driver earns from a fee under the commission percent, as money
+// computes an earning: the commission rounded to the cent, halves away from zero.
+std::int64_t net_of(std::int64_t fee_cents, double commission_percent);
+
+// The list row's columns (alias o for the order, org and d for the users)
+// and the row made from them for this viewer.
+extern const char* const row_columns;
+nlohmann::json row_json(const db::Statement& row, const Actor& actor, double commission_percent);
+
+// The whole record: the row, the detail fields, actions, charge and history.
+nlohmann::json detail_json(db::Connection& db, const Actor& actor, const std::string& id);
+
+void add_history(db::Connection& db, const std::string& order_id, std::string_view status,
+                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id);
+
+// One change told to the order's client and driver in both languages;
+// never to the person who made it. `{n}` stands for the order's number.
+struct News {
+  const char* title_ar;
+  const char* title_en;
+  const char* body_ar = "";
+  const char* body_en = "";
+};
+void tell(db::Connection& db, const std::string& user_id, const std::string& order_id, std::int64_t number,
+          const News& news, const std::optional<std::string>& reason = std::nullopt);
+
+}  // namespace dv::delivery

@@ -1,0 +1,20 @@
+#include "users/schema.hpp"
+
+namespace dv::users {
+
+std::vector<db::Migration> migrations() {
+  return {{"users.1", R"sql(
+    ALTER TABLE users ADD COLUMN organization_name TEXT;
+    -- What a driver serves: one delivery category, from one state.
+    CREATE TABLE driver_profiles (
+      user_id TEXT PRIMARY KEY REFERENCES users(id),
+      delivery_category TEXT NOT NULL CHECK (delivery_category IN ('motorbike', 'car', 'pickup', 'truck')),
+      state_id TEXT REFERENCES states(id),
+      licence_file_id TEXT  -- no reference: a file may be forgotten with its account
+    );
+    CREATE INDEX driver_profiles_category ON driver_profiles (delivery_category);
+    CREATE INDEX users_role_status ON users (role, status);
+  )sql"}};
+}
+
+}  // namespace dv::users
