@@ -1,5 +1,6 @@
 // Shared steps of the end-to-end tests: signing in through the form
-// and opening screens inside the running console.
+// opening screens inside the running console, and the accessibility scan.
+import { AxeBuilder } from '@axe-core/playwright'
 import type { Page } from 'playwright-core'
 import { DEMO_PASSWORD, consoleUrl } from './harness'
 
@@ -22,4 +23,12 @@ export async function signInAs(page: Page, email: string, lang: 'ar' | 'en' = 'e
 export async function forget(page: Page): Promise<void> {
   await page.context().clearCookies()
   await page.evaluate(() => localStorage.clear())
+}
+
+/** The page's serious and critical accessibility findings, as "rule: target" lines. */
+export async function seriousFindings(page: Page): Promise<string[]> {
+  const { violations } = await new AxeBuilder({ page }).analyze()
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')}`))
 }

@@ -2,12 +2,11 @@
 // languages and both themes: screenshots written to e2e/.out/payments/ for
 // people to look at, and an accessibility scan with no serious or critical finding.
 import { mkdirSync } from 'node:fs'
-import { AxeBuilder } from '@axe-core/playwright'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { API, DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
 import { repoRoot } from './harness/paths'
-import { open, signInAs } from './frame-helpers'
+import { open, seriousFindings, signInAs } from './frame-helpers'
 
 const outDir = `${repoRoot}e2e/.out/payments`
 let server: DemoServer
@@ -28,14 +27,6 @@ afterAll(async () => {
   await browser?.close()
   await server?.dispose()
 })
-
-/** The serious and critical findings, as "rule: target" lines. */
-async function findings(): Promise<string[]> {
-  const { violations } = await new AxeBuilder({ page }).analyze()
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')}`))
-}
 
 const langs = ['ar', 'en'] as const
 const themes = ['light', 'dark'] as const
@@ -73,7 +64,7 @@ describe('payments screens', () => {
     // The screen stays open between cases: back to the queue.
     await page.locator('.segmented button').first().click()
     await page.locator('.payment button.primary').first().waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
     await shoot(`payments-${lang}`, theme)
 
     await page.locator('.payment').first().locator('button.primary').click()
@@ -82,7 +73,7 @@ describe('payments screens', () => {
     await page.getByRole('dialog').locator('input[name=reference]').fill(used!.reference!)
     await page.getByRole('dialog').locator('input[name=reference]').press('Tab')
     await page.getByRole('dialog').locator('.notice--warning').waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
     await shoot(`payments-confirm-${lang}`, theme)
     await page.keyboard.press('Escape')
     await page.getByRole('dialog').waitFor({ state: 'detached' })
@@ -98,7 +89,7 @@ describe('payments screens', () => {
     await open(page, `/${lang}/admin/earnings`)
     await page.locator('.balance').first().waitFor()
     await page.locator('tbody tr').first().waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
     await shoot(`earnings-${lang}`, theme)
 
     // The payee owed in both currencies, whose pound earnings are several.
@@ -106,7 +97,7 @@ describe('payments screens', () => {
     const both = balances.find((balance) => balance.currency === 'USD')!
     await page.locator('.balance').filter({ hasText: both.name }).first().getByRole('button').click()
     await page.getByRole('dialog').waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
     await shoot(`payout-${lang}`, theme)
     await page.keyboard.press('Escape')
     await page.getByRole('dialog').waitFor({ state: 'detached' })
@@ -121,7 +112,7 @@ describe('payments screens', () => {
       const box = page.locator('.payment-box')
       await box.locator('form').waitFor()
       await box.scrollIntoViewIfNeeded()
-      expect(await findings()).toEqual([])
+      expect(await seriousFindings(page)).toEqual([])
       await page.waitForTimeout(200)
       await box.screenshot({ path: `${outDir}/payment-box-${lang}-${theme}.png` })
     }
