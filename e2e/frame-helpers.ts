@@ -1,4 +1,4 @@
-// Shared steps of the end-to-end tests: signing in through the form
+// Shared steps of the end-to-end tests: signing in through the form,
 // opening screens inside the running console, and the accessibility scan.
 import { AxeBuilder } from '@axe-core/playwright'
 import type { Page } from 'playwright-core'
