@@ -2,12 +2,11 @@
 // themes: screenshots written to e2e/.out/orders/ for people to look at, and an
 // accessibility scan of each with no serious or critical finding.
 import { mkdirSync } from 'node:fs'
-import { AxeBuilder } from '@axe-core/playwright'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
 import { repoRoot } from './harness/paths'
-import { open, signInAs } from './frame-helpers'
+import { open, seriousFindings, signInAs } from './frame-helpers'
 import { api, offlineMap } from './orders-helpers'
 
 const outDir = `${repoRoot}e2e/.out/orders`
@@ -38,14 +37,6 @@ afterAll(async () => {
   await server?.dispose()
 })
 
-/** The serious and critical findings, as "rule: target" lines. */
-async function findings(): Promise<string[]> {
-  const { violations } = await new AxeBuilder({ page }).analyze()
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')}`))
-}
-
 const screens = [
   ['list', '/admin/orders', '.order-row'],
   ['detail', '', '.order .summary'],
@@ -70,7 +61,7 @@ describe.each(cases)('orders in %s, %s', (lang, theme) => {
     }
     await page.waitForTimeout(200)
     await page.screenshot({ path: `${outDir}/${name}-${lang}-${theme}.png`, fullPage: true })
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
   })
 })
 

@@ -121,11 +121,17 @@ describe('order form, staff order', () => {
 
   it('field errors show at their fields, point errors under the points', async () => {
     const refusal = {
-      error: { code: 'VALIDATION', message: 'Check the form', fields: { weight_kg: 'too_heavy', pickup: 'invalid_type' } },
+      error: { code: 'VALIDATION', message: 'Check the form', fields: { weight_kg: 'too_heavy', pickup: 'invalid_type', quantity: 'too_small' } },
     }
     const { wrapper } = await mountScreen(OrderForm, '/en/admin/orders/new', server(() => answer(422, refusal)))
+    expect((wrapper.find('details').element as HTMLDetailsElement).open).toBe(false)
     await send(wrapper)
-    expect(wrapper.findAll('.field-error').map((error) => error.text())).toEqual([t('errors.fields.too_heavy')])
+    expect(wrapper.findAll('.field-error').map((error) => error.text())).toEqual([
+      t('errors.fields.too_heavy'),
+      t('errors.fields.too_small'),
+    ])
+    // The error inside "More details" opens the section.
+    expect((wrapper.find('details').element as HTMLDetailsElement).open).toBe(true)
     expect(JSON.parse(wrapper.find('.fake-errors').text())).toEqual({ pickup: t('errors.fields.invalid_type') })
   })
 })
