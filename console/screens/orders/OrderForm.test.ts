@@ -137,12 +137,15 @@ describe('order form, staff order', () => {
 })
 
 describe('order form, other modes', () => {
-  it('a solution shipment: no client, the solution endpoint, then the solution', async () => {
+  it('a solution shipment: no client, the solution endpoint once for a double press, then the solution', async () => {
     const { wrapper, router, sent } = await mountScreen(OrderForm, '/en/admin/orders/new?solution=S1', server())
     expect(calls(sent)).toEqual(['GET /public/delivery-categories'])
     expect(wrapper.text()).toContain(t('solutions.covered'))
     await fill(wrapper)
+    // Pressed twice: one request.
+    void wrapper.find('form').trigger('submit')
     await send(wrapper)
+    expect(sent.filter((request) => request.method === 'POST')).toHaveLength(1)
     const placed = sent.at(-1)!
     expect(`${placed.method} ${placed.path}`).toBe('POST /solution-requests/S1/delivery-orders')
     expect(placed.body).not.toHaveProperty('organization_id')
