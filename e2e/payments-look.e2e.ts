@@ -32,9 +32,14 @@ const langs = ['ar', 'en'] as const
 const themes = ['light', 'dark'] as const
 const cases = langs.flatMap((lang) => themes.map((theme) => [lang, theme] as const))
 
+/** The window at its usual and at a narrow width. */
 async function shoot(name: string, theme: string) {
-  await page.waitForTimeout(200)
-  await page.screenshot({ path: `${outDir}/${name}-${theme}.png` })
+  for (const width of [1280, 900]) {
+    await page.setViewportSize({ width, height: 860 })
+    await page.waitForTimeout(200)
+    await page.screenshot({ path: `${outDir}/${name}-${theme}-${width}.png` })
+  }
+  await page.setViewportSize({ width: 1280, height: 860 })
 }
 
 async function get<T>(path: string): Promise<T> {
