@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> cors_origins;
   std::vector<std::string> settings;
   bool demo = false, outbox = false;
+  int lose_receipt_answers = 0;
   app.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
   app.add_option("--data", data_dir, "directory of the database and stored files (created when missing)")
       ->required();
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
                  "origin of the console in e-mailed links (default http://LISTEN; https makes cookies Secure)");
   app.add_option("--setting", settings, "KEY=VALUE platform setting applied at start (repeatable)");
   app.add_flag("--outbox", outbox, "print the outbox (every e-mail sent) and exit");
+  app.add_option("--test-lose-receipt-answers", lose_receipt_answers,
+                 "for tests of clients' retries: keep the first N receipt uploads but answer them 503")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
 
   // HOST:PORT, the host of an IPv6 address in brackets.
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
     config.public_origin = public_origin.empty() ? "http://" + listen : public_origin;
     if (!cors_origins.empty()) config.cors_origins = cors_origins;
     if (!console_dir.empty()) config.console_dir = console_dir;
+    if (lose_receipt_answers > 0)
+      config.lose_receipt_answers = std::make_shared<std::atomic<int>>(lose_receipt_answers);
 
     dv::http::Server server(config, *database);
     const int bound = server.bind(host, port);

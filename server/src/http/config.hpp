@@ -1,8 +1,10 @@
 #pragma once
 // How the server was started: what the command line decides.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ struct Config {
   std::size_t max_waiting_connections = 1000;
   std::size_t worker_threads = 8;
   int listen_backlog = 1024;
+
+  // Tests only (--test-lose-receipt-answers): this many receipt uploads are
+  // kept but answered 503, as if the answer were lost on the way.
+  std::shared_ptr<std::atomic<int>> lose_receipt_answers;
 
   bool https() const { return public_origin.starts_with("https://"); }
 };

@@ -59,6 +59,18 @@ const std::unordered_map<std::string_view, Text>& texts() {
                        "This driver already has as many active deliveries as allowed. Another can follow once one "
                        "is delivered."}},
       // Money (server/docs/money.md)
+      {"CHARGE_NOT_PAYABLE", {"لا يمكن رفع إيصال لهذا المبلغ الآن: إما أن إيصالًا بانتظار التحقق، أو أنه دُفع أو أُلغي.",
+                              "A receipt cannot be uploaded for this charge now: one is waiting to be checked, or it "
+                              "is paid or cancelled."}},
+      {"PAYMENT_STATE", {"تغيّرت حالة هذه الدفعة ولم يعد هذا الإجراء متاحًا. حدّث الصفحة.",
+                         "This payment has changed and the action is no longer available. Reload the page."}},
+      {"EARNING_UNKNOWN", {"بعض المستحقات المختارة غير موجودة: {ids}.", "Some chosen earnings do not exist: {ids}."}},
+      {"EARNING_OTHER_PAYEE", {"بعض المستحقات المختارة لشخص آخر: {ids}.",
+                               "Some chosen earnings belong to someone else: {ids}."}},
+      {"EARNING_OTHER_CURRENCY", {"بعض المستحقات المختارة بعملة أخرى: {ids}.",
+                                  "Some chosen earnings are in the other currency: {ids}."}},
+      {"EARNING_ALREADY_PAID", {"بعض المستحقات المختارة دُفعت من قبل: {ids}. حدّث الصفحة.",
+                                "Some chosen earnings were already paid out: {ids}. Reload the page."}},
   };
   return table;
 }
