@@ -186,6 +186,22 @@ void tell_payer(db::Connection& db, const Charge& charge, std::string title_ar, 
                          subject_link(charge, false)});
 }
 
+// Decides a waiting receipt: of two decisions at once exactly one finds it
+// still waiting. `charge_change` is the fixed SET clause for its charge.
+Charge decide(db::Connection& db, const std::string& id, const auth::User& staff, std::string_view status,
+              const std::optional<std::string>& reference, const std::optional<std::string>& reason,
+              std::string_view charge_change) {
+  const Charge charge = charge_of_payment(db, id);
+  db.run(
+      "UPDATE payments SET status = ?, reference = ?, reason = ?, decided_by = ?, decided_at = ? "
+      "WHERE id = ? AND status = 'uploaded'",
+      status, reference, reason, staff.id, auth::unix_now(), id);
+  if (db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
+  db.run("UPDATE charges SET " + std::string(charge_change) + " WHERE id = ? AND status = 'processing'", charge.id);
+  if (db.changes() != 1) throw std::logic_error("charge " + charge.id + " had a waiting receipt but was not processing");
+  return charge;
+}
+
 http::Reply confirm(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::payment_confirm());
   const auto reference = optional_member(body, "reference");
@@ -193,16 +209,9 @@ http::Reply confirm(http::Context& ctx) {
   const std::string& id = ctx.param("id");
 
   db::Transaction transaction(ctx.db);
-  const Charge charge = charge_of_payment(ctx.db, id);
-  ctx.db.run(
-      "UPDATE payments SET status = 'confirmed', reference = ?, decided_by = ?, decided_at = ? "
-      "WHERE id = ? AND status = 'uploaded'",
-      reference, staff.id, auth::unix_now(), id);
-  if (ctx.db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
   // A record cancelled while its receipt waited is not moved on: its money is owed back.
-  ctx.db.run("UPDATE charges SET status = 'paid', refund_due = subject_cancelled WHERE id = ? AND status = 'processing'",
-             charge.id);
-  if (ctx.db.changes() != 1) throw std::logic_error("charge " + charge.id + " had a waiting receipt but was not processing");
+  const Charge charge = decide(ctx.db, id, staff, "confirmed", reference, std::nullopt,
+                               "status = 'paid', refund_due = subject_cancelled");
   if (!charge.subject_cancelled) tell_paid(ctx.db, charge, staff);
 
   const auto subject = subject_name(charge);
@@ -224,18 +233,9 @@ http::Reply reject(http::Context& ctx) {
   const std::string& id = ctx.param("id");
 
   db::Transaction transaction(ctx.db);
-  const Charge charge = charge_of_payment(ctx.db, id);
-  ctx.db.run(
-      "UPDATE payments SET status = 'rejected', reason = ?, decided_by = ?, decided_at = ? "
-      "WHERE id = ? AND status = 'uploaded'",
-      reason, staff.id, auth::unix_now(), id);
-  if (ctx.db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
   // Payable again, unless the record ended meanwhile.
-  ctx.db.run(
-      "UPDATE charges SET status = CASE WHEN subject_cancelled THEN 'void' ELSE 'unpaid' END "
-      "WHERE id = ? AND status = 'processing'",
-      charge.id);
-  if (ctx.db.changes() != 1) throw std::logic_error("charge " + charge.id + " had a waiting receipt but was not processing");
+  const Charge charge = decide(ctx.db, id, staff, "rejected", std::nullopt, reason,
+                               "status = CASE WHEN subject_cancelled THEN 'void' ELSE 'unpaid' END");
 
   const auto subject = subject_name(charge);
   const bool again = !charge.subject_cancelled;

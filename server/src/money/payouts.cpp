@@ -66,9 +66,9 @@ http::Reply unpaid(http::Context& ctx) {
   return http::data(std::move(list));
 }
 
-constexpr const char* payout_select =
-    "SELECT p.id, p.payee_id, COALESCE(NULLIF(u.organization_name, ''), u.name), p.amount_cents, p.currency, "
-    "p.reference, p.paid_at FROM payouts p JOIN users u ON u.id = p.payee_id ";
+const std::string payout_select = std::string("SELECT p.id, p.payee_id, ") + payee_name +
+                                  ", p.amount_cents, p.currency, p.reference, p.paid_at "
+                                  "FROM payouts p JOIN users u ON u.id = p.payee_id ";
 
 Json payout_json(const db::Statement& row) {
   return {{"id", row.text(0)},         {"payee_id", row.text(1)},  {"name", row.text(2)},
@@ -84,7 +84,7 @@ http::Reply history(http::Context& ctx) {
     count.step();
     total = count.integer(0);
   }
-  auto rows = ctx.db.query(std::string(payout_select) + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC LIMIT ? OFFSET ?",
+  auto rows = ctx.db.query(payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC LIMIT ? OFFSET ?",
                            paging.per_page, static_cast<std::int64_t>(paging.offset()));
   Json list = Json::array();
   while (rows.step()) list.push_back(payout_json(rows));
@@ -166,7 +166,7 @@ http::Reply create(http::Context& ctx) {
                    {"paid_at", paid_at}});
   Json payout;
   {
-    auto row = ctx.db.query(std::string(payout_select) + "WHERE p.id = ?", id);
+    auto row = ctx.db.query(payout_select + "WHERE p.id = ?", id);
     row.step();
     payout = payout_json(row);
   }
