@@ -57,6 +57,30 @@ std::int64_t net_of(std::int64_t fee_cents, double commission_percent) {
   return fee_cents - std::llround(static_cast<double>(fee_cents) * commission_percent / 100.0);
 }
 
+std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number, const std::string& payer_id,
+                 std::int64_t fee_cents) {
+  money::NewCharge charge;
+  charge.kind = money::delivery;
+  charge.subject_id = order_id;
+  charge.subject_number = std::to_string(number);
+  charge.payer_id = payer_id;
+  charge.amount_cents = fee_cents;
+  return money::create_charge(db, charge);
+}
+
+std::int64_t record_earning(db::Connection& db, const std::string& order_id, std::int64_t number,
+                            const std::string& driver_id, std::int64_t fee_cents) {
+  money::NewEarning earning;
+  earning.payee_id = driver_id;
+  earning.source = money::delivery;
+  earning.subject_id = order_id;
+  earning.subject_number = std::to_string(number);
+  earning.gross_cents = fee_cents;
+  earning.commission_percent = money::commission_percent(db, money::delivery);
+  money::add_earning(db, earning);
+  return net_of(fee_cents, earning.commission_percent);
+}
+
 Json row_json(const db::Statement& row, const Actor& actor, double commission_percent) {
   const bool staff = actor.kind == Actor::Kind::staff;
   Json value = {{"id", row.text(0)},         {"number", row.integer(1)}, {"status", row.text(2)},

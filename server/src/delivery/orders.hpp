@@ -25,6 +25,14 @@ std::optional<Order> find_order(db::Connection& db, const std::string& id);
 // computes an earning: the commission rounded to the cent, halves away from zero.
 std::int64_t net_of(std::int64_t fee_cents, double commission_percent);
 
+// The order's charge in SDG, paid by its client; gives the charge's id.
+std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number, const std::string& payer_id,
+                 std::int64_t fee_cents);
+// The driver's earning for a delivered order: the fee less the delivery
+// commission of the settings. Gives the net.
+std::int64_t record_earning(db::Connection& db, const std::string& order_id, std::int64_t number,
+                            const std::string& driver_id, std::int64_t fee_cents);
+
 // The list row's columns (alias o for the order, org and d for the users)
 // and the row made from them for this viewer.
 extern const char* const row_columns;

@@ -55,41 +55,46 @@ http::Reply list(http::Context& ctx) {
   const std::string q(rules::text::trim(ctx.query("q")));
   const bool reports = is_staff(actor) && !ctx.query("reports").empty();
   const bool unclaimed = !ctx.query("unclaimed").empty();
-  const std::string kind = is_staff(actor) ? "staff" : actor.kind == Actor::Kind::organization ? "organization"
-                                                                                                 : "driver";
   const std::string phone = users::phone_to_match(q);
   const std::string like = users::like_pattern(q);
 
-  // One statement for every viewer and filter; an empty filter matches all.
-  const std::string from =
-      " FROM delivery_orders o JOIN users org ON org.id = o.organization_id LEFT JOIN users d ON d.id = o.driver_id "
-      "WHERE o.deleted_at IS NULL "
-      "AND (?1 = 'staff' OR (?1 = 'organization' AND o.organization_id = ?2) OR (?1 = 'driver' AND "
-      "(o.driver_id = ?2 OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = ?3)))) "
-      "AND (?4 = '' OR o.status = ?4) "
-      "AND (?5 = 0 OR COALESCE(o.driver_report, '') <> '') "
-      "AND (?6 = 0 OR (o.status = 'available' AND o.driver_id IS NULL)) "
-      "AND (?7 = '' OR o.number = ?9 OR o.recipient_phone = ?10 OR org.phone = ?10 OR d.phone = ?10 "
-      "OR o.recipient_name LIKE ?8 ESCAPE '\\' OR o.recipient_phone LIKE ?8 ESCAPE '\\' "
-      "OR org.name LIKE ?8 ESCAPE '\\' OR org.organization_name LIKE ?8 ESCAPE '\\' OR org.phone LIKE ?8 ESCAPE '\\' "
-      "OR d.name LIKE ?8 ESCAPE '\\' OR d.phone LIKE ?8 ESCAPE '\\')";
-  const auto bind = [&](db::Statement statement) {
-    statement.bind(kind, ctx.user().id, actor.category.value_or(""), status, reports, unclaimed, q, like,
-                   number_in(q), phone);
-    return statement;
-  };
+  // Only the conditions in force, so each list finds its index; the values
+  // come in through p, the one row of bound parameters.
+  std::string where = " WHERE o.deleted_at IS NULL";
+  if (actor.kind == Actor::Kind::organization) where += " AND o.organization_id = p.me";
+  if (actor.kind == Actor::Kind::driver)
+    where += " AND (o.driver_id = p.me OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = p.cat))";
+  if (!status.empty()) where += " AND o.status = p.status";
+  if (reports) where += " AND o.driver_report <> ''";
+  if (unclaimed) where += " AND o.status = 'available' AND o.driver_id IS NULL";
+  std::string joins = " JOIN users org ON org.id = o.organization_id";
+  if (!q.empty()) {
+    joins += " LEFT JOIN users d ON d.id = o.driver_id";
+    where +=
+        " AND (o.number = p.num OR o.recipient_phone = p.phone OR org.phone = p.phone OR d.phone = p.phone "
+        "OR o.recipient_name LIKE p.q ESCAPE '\\' OR o.recipient_phone LIKE p.q ESCAPE '\\' "
+        "OR org.name LIKE p.q ESCAPE '\\' OR org.organization_name LIKE p.q ESCAPE '\\' "
+        "OR org.phone LIKE p.q ESCAPE '\\' OR d.name LIKE p.q ESCAPE '\\' OR d.phone LIKE p.q ESCAPE '\\')";
+  }
+  const std::string with = "WITH p(me, cat, status, q, num, phone) AS (SELECT ?, ?, ?, ?, ?, ?) ";
+  const std::string& me = ctx.user().id;
+  const std::string category = actor.category.value_or("");
+  const std::int64_t number = number_in(q);
+
   std::int64_t total = 0;
   {
-    auto count = bind(ctx.db.query("SELECT count(*)" + from));
+    // The count needs the users only to search their names and phones.
+    auto count = ctx.db.query(with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
+                              me, category, status, like, number, phone);
     count.step();
     total = count.integer(0);
   }
   const double commission =
       actor.kind == Actor::Kind::driver ? money::commission_percent(ctx.db, money::delivery) : 0.0;
-  auto rows = ctx.db.query(std::string("SELECT ") + row_columns + from + " ORDER BY o.number DESC LIMIT ?11 OFFSET ?12");
-  rows.bind(kind, ctx.user().id, actor.category.value_or(""), status, reports, unclaimed, q, like, number_in(q),
-            phone, paging.per_page,
-            static_cast<std::int64_t>(paging.offset()));
+  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where +
+                               " ORDER BY o.number DESC LIMIT ? OFFSET ?",
+                           me, category, status, like, number, phone, paging.per_page,
+                           static_cast<std::int64_t>(paging.offset()));
   Json data = Json::array();
   while (rows.step()) data.push_back(row_json(rows, actor, commission));
   return http::paged(std::move(data), total, paging);
@@ -148,15 +153,7 @@ http::Reply create(http::Context& ctx) {
         body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
         price.fee_cents, user.id, auth::unix_now());
     add_history(ctx.db, id, status, std::nullopt, user.id);
-    if (price.fee_cents > 0) {
-      money::NewCharge charge;
-      charge.kind = money::delivery;
-      charge.subject_id = id;
-      charge.subject_number = std::to_string(number);
-      charge.payer_id = organization_id;
-      charge.amount_cents = price.fee_cents;
-      money::create_charge(ctx.db, charge);
-    }
+    if (price.fee_cents > 0) open_charge(ctx.db, id, number, organization_id, price.fee_cents);
     if (staff) {
       platform::audit(ctx.db, user.id, "order.create", subject_type, id,
                       {{"organization_id", organization_id}, {"fee", money::amount_json(price.fee_cents)}});
@@ -294,18 +291,8 @@ http::Reply change_status(http::Context& ctx) {
     audit_move(ctx.db, actor, "order.status", order, to);
     if (action == Action::deliver) {
       std::optional<std::int64_t> net;
-      if (order.fee && order.driver_id) {
-        const double commission = money::commission_percent(ctx.db, money::delivery);
-        money::NewEarning earning;
-        earning.payee_id = *order.driver_id;
-        earning.source = money::delivery;
-        earning.subject_id = order.id;
-        earning.subject_number = std::to_string(order.number);
-        earning.gross_cents = *order.fee;
-        earning.commission_percent = commission;
-        money::add_earning(ctx.db, earning);
-        net = net_of(*order.fee, commission);
-      }
+      if (order.fee && order.driver_id)
+        net = record_earning(ctx.db, order.id, order.number, *order.driver_id, *order.fee);
       ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?",
                  proof_id, net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
     }

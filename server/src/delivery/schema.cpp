@@ -81,6 +81,15 @@ std::vector<db::Migration> migrations() {
     );
     CREATE INDEX drafts_address ON drafts (address, created_at);
     CREATE INDEX drafts_expiry ON drafts (expires_at);
+  )sql"},
+          {"delivery.2", R"sql(
+    -- Lists only ever read live orders: indexes of those alone, so a count
+    -- or a page never touches the rows it leaves out.
+    DROP INDEX delivery_orders_status;
+    DROP INDEX delivery_orders_organization;
+    CREATE INDEX delivery_orders_live ON delivery_orders (number) WHERE deleted_at IS NULL;
+    CREATE INDEX delivery_orders_status ON delivery_orders (status, number) WHERE deleted_at IS NULL;
+    CREATE INDEX delivery_orders_organization ON delivery_orders (organization_id, number) WHERE deleted_at IS NULL;
   )sql"}};
 }
 

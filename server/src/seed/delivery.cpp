@@ -242,13 +242,7 @@ void delivery(db::Connection& db, const Demo& demo) {
         "+249" + std::string(seed.recipient_phone).substr(1), price.distance_km, price.fee_cents,
         seed.report ? std::optional<std::string>(seed.report) : std::nullopt, client_id, at);
 
-    money::NewCharge charge;
-    charge.kind = money::delivery;
-    charge.subject_id = id;
-    charge.subject_number = std::to_string(number);
-    charge.payer_id = client_id;
-    charge.amount_cents = price.fee_cents;
-    const std::string charge_id = money::create_charge(db, charge);
+    const std::string charge_id = delivery::open_charge(db, id, number, client_id, price.fee_cents);
 
     // History, one step every few hours.
     const bool released = status == "available" && seed.reason;
@@ -289,17 +283,8 @@ void delivery(db::Connection& db, const Demo& demo) {
     if (status == "cancelled") money::subject_cancelled(db, money::delivery, id);
     if (status == "delivered") {
       const auto proof = files::store_file(db, demo.data_dir, *driver_id, "delivery_proof", "image/png", picture());
-      const double commission = money::commission_percent(db, money::delivery);
-      money::NewEarning earning;
-      earning.payee_id = *driver_id;
-      earning.source = money::delivery;
-      earning.subject_id = id;
-      earning.subject_number = std::to_string(number);
-      earning.gross_cents = price.fee_cents;
-      earning.commission_percent = commission;
-      money::add_earning(db, earning);
-      db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = ? WHERE id = ?", proof.id,
-             delivery::net_of(price.fee_cents, commission), id);
+      const auto net = delivery::record_earning(db, id, number, *driver_id, price.fee_cents);
+      db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = ? WHERE id = ?", proof.id, net, id);
     }
     if (seed.note)
       db.run("INSERT INTO delivery_notes (order_id, author_id, at, body) VALUES (?, ?, ?, ?)", id, employee_id,
