@@ -31,7 +31,8 @@ struct NewCharge {
   std::int64_t amount_cents = 0;
   std::string currency = "SDG";
   std::optional<std::int64_t> due_at = std::nullopt;  // unix seconds
-  std::optional<std::string> period_start = std::nullopt, period_end = std::nullopt;  // fleet periods, YYYY-MM-DD, end exclusive
+  // Fleet periods: YYYY-MM-DD, the end exclusive.
+  std::optional<std::string> period_start = std::nullopt, period_end = std::nullopt;
 };
 // Gives the charge id. A record with nothing to pay gets no charge: an
 // amount below one cent, an unknown kind or currency throw

@@ -198,7 +198,8 @@ Charge decide(db::Connection& db, const std::string& id, const auth::User& staff
       status, reference, reason, staff.id, auth::unix_now(), id);
   if (db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
   db.run("UPDATE charges SET " + std::string(charge_change) + " WHERE id = ? AND status = 'processing'", charge.id);
-  if (db.changes() != 1) throw std::logic_error("charge " + charge.id + " had a waiting receipt but was not processing");
+  if (db.changes() != 1)
+    throw std::logic_error("charge " + charge.id + " had a waiting receipt but was not processing");
   return charge;
 }
 

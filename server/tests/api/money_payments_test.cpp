@@ -438,8 +438,8 @@ TEST_F(Money, PaymentsListFiltersAndReferenceCheck) {
   };
   for (const auto& check : {Check{"FT-99812", true}, Check{"  ft-99812 ", true}, Check{"FT-9981", false},
                             Check{"   ", false}}) {
-    const auto answer = call("GET", "/payments/reference-check?reference=" + httplib::detail::encode_query_param(check.reference),
-                             {}, staff);
+    const auto query = httplib::detail::encode_query_param(check.reference);
+    const auto answer = call("GET", "/payments/reference-check?reference=" + query, {}, staff);
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body["data"]["used"], check.used) << "'" << check.reference << "'";
   }

@@ -234,7 +234,8 @@ TEST_F(MoneyPayouts, EachRoleReachesOnlyItsMoneyEndpoints) {
                           Who{"driver@dunvelo.test", false, false}}) {
     const auto headers = bearer(sign_in(who.email));
     const auto check = [&](const Case& c, bool allowed) {
-      const auto answer = call(c.method, c.path, c.body.is_null() ? std::nullopt : std::optional<Json>(c.body), headers);
+      const auto body = c.body.is_null() ? std::nullopt : std::optional<Json>(c.body);
+      const auto answer = call(c.method, c.path, body, headers);
       if (allowed) EXPECT_NE(answer.status, 403) << who.email << " " << c.path;
       else EXPECT_EQ(answer.status, 403) << who.email << " " << c.path << ": " << answer.body.dump();
     };
