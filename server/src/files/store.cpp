@@ -49,7 +49,10 @@ std::optional<StoredFile> find_file(db::Connection& db, const std::string& id) {
 
 std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id) {
   std::vector<std::string> ids;
-  auto rows = db.query("DELETE FROM files WHERE owner_id = ? RETURNING id", owner_id);
+  // Bank receipts and delivery photos are the evidence of payments and
+  // deliveries that stay on record with other parties; they outlive the account.
+  auto rows = db.query(
+      "DELETE FROM files WHERE owner_id = ? AND purpose NOT IN ('receipt', 'delivery_proof') RETURNING id", owner_id);
   while (rows.step()) ids.push_back(rows.text(0));
   return ids;
 }

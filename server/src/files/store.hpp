@@ -29,7 +29,8 @@ std::optional<StoredFile> find_file(db::Connection& db, const std::string& id);
 
 std::filesystem::path file_path(const std::filesystem::path& data_dir, const std::string& id);
 
-// Forgets the files a user uploaded and gives their ids; the bytes go with
+// Forgets the files a user uploaded, but for the receipts and delivery
+// photos that records of others keep, and gives their ids; the bytes go with
 // remove_bytes() once the forgetting is committed.
 std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id);
 void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::string>& ids);

@@ -135,6 +135,27 @@ TEST_F(AccountTest, DeletingNeedsThePasswordAndRemovesPersonalData) {
   EXPECT_EQ(row.text(3), "");
 }
 
+// A client's bank receipts and a driver's delivery photos belong to payments
+// and deliveries that others keep; the account's other uploads go.
+TEST_F(AccountTest, DeletingKeepsTheReceiptsAndPhotosThatRecordsHold) {
+  for (const char* email : {"org@dunvelo.test", "driver@dunvelo.test"}) {
+    SCOPED_TRACE(email);
+    auto session = sign_in(email);
+    const auto id = session["user"]["id"].get<std::string>();
+    auto own_files = [&](const char* purposes) {
+      auto row = db()->query(std::string("SELECT COUNT(*) FROM files WHERE owner_id = ? AND purpose ") + purposes, id);
+      row.step();
+      return row.integer(0);
+    };
+    const auto kept_before = own_files("IN ('receipt', 'delivery_proof')");
+    ASSERT_GT(kept_before, 0);  // the demo gives both some
+
+    EXPECT_EQ(call("DELETE", "/me", Json{{"password", demo_password}}, bearer(session)).status, 204);
+    EXPECT_EQ(own_files("IN ('receipt', 'delivery_proof')"), kept_before);
+    EXPECT_EQ(own_files("NOT IN ('receipt', 'delivery_proof')"), 0);
+  }
+}
+
 TEST_F(AccountTest, TheLastActiveAdministratorCannotDeleteItself) {
   auto admin = sign_in("admin@dunvelo.test");
   db()->run("UPDATE users SET status = 'suspended' WHERE email = 'admin2fa@dunvelo.test'");
