@@ -1,7 +1,9 @@
 #include "http/server.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "auth/sessions.hpp"
 #include "http/error.hpp"
@@ -149,6 +151,9 @@ Server::Server(Config config, db::Database& database)
 
 int Server::bind(const std::string& host, int port) { return http_.bind(host, port); }
 void Server::run() { http_.run(); }
+void Server::wait_until_ready() const {
+  while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 void Server::stop() { http_.stop(); }
 
 void Server::dispatch(const httplib::Request& request, httplib::Response& response,

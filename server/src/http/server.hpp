@@ -24,6 +24,8 @@ class Server {
   // Binds host:port (port 0: any free port) and gives the port bound.
   int bind(const std::string& host, int port);
   void run();  // serves until stop()
+  // Returns once run() accepts connections; a stop() before that would be lost.
+  void wait_until_ready() const;
   void stop();
 
  private:

@@ -42,6 +42,7 @@ void ApiTest::SetUp() {
   server_ = std::make_unique<http::Server>(config, *database_);
   port_ = server_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { server_->run(); });
+  server_->wait_until_ready();  // so that TearDown's stop() is never lost
 }
 
 void ApiTest::TearDown() {
