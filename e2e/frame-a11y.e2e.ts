@@ -1,10 +1,9 @@
 // Accessibility scan of sign-in, the account page and the console frame, in
 // both languages and both themes: no serious or critical finding.
-import { AxeBuilder } from '@axe-core/playwright'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { DEMO_PASSWORD, DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
-import { forget, open, signInAs } from './frame-helpers'
+import { forget, open, seriousFindings, signInAs } from './frame-helpers'
 
 let server: DemoServer
 let browser: Browser
@@ -21,14 +20,6 @@ afterAll(async () => {
   await server?.dispose()
 })
 
-/** The serious and critical findings, as "rule: target" lines. */
-async function findings(): Promise<string[]> {
-  const { violations } = await new AxeBuilder({ page }).analyze()
-  return violations
-    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
-    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')}`))
-}
-
 const cases = (['ar', 'en'] as const).flatMap((lang) => (['light', 'dark'] as const).map((theme) => [lang, theme] as const))
 
 describe('accessibility', () => {
@@ -37,7 +28,7 @@ describe('accessibility', () => {
     await page.goto('about:blank')
     await page.goto(consoleUrl(`/${lang}/login`))
     await page.locator('form').waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
   })
 
   it('sign-in works from the keyboard alone, with a visible focus ring', async () => {
@@ -74,10 +65,10 @@ describe('accessibility', () => {
     await page.emulateMedia({ colorScheme: theme })
     await open(page, `/${lang}/admin`)
     await page.locator('.bell').waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
 
     await open(page, `/${lang}/account`)
     await page.locator('.account').waitFor()
-    expect(await findings()).toEqual([])
+    expect(await seriousFindings(page)).toEqual([])
   })
 })
