@@ -183,10 +183,16 @@ describe('money path', () => {
     const chosen = refundable.find((payment) => Number(payment.amount) === 100) ?? refundable[0]!
     const rest = (Math.round(Number(chosen.amount) * 100) - 4000) / 100
 
+    // The screen lists in the API's order: go straight to the chosen one's page,
+    // each step waiting for its page to arrive.
+    const { meta } = await api<{ meta: { per_page: number } }>('GET', '/payments?status=confirmed&page=1')
+    const onPage = Math.floor(confirmed.indexOf(chosen) / meta.per_page) + 1
+    const arrived = (n: number) =>
+      page.waitForResponse((answer) => /\/payments\?/.test(answer.url()) && answer.url().includes('status=confirmed') && answer.url().includes(`page=${n}`))
     await open(page, '/en/admin/payments')
-    await page.getByRole('button', { name: 'Confirmed' }).click()
+    await Promise.all([arrived(1), page.getByRole('button', { name: 'Confirmed' }).click()])
+    for (let n = 2; n <= onPage; n++) await Promise.all([arrived(n), page.getByRole('button', { name: 'Next' }).click()])
     const card = page.locator('.payment').filter({ has: page.locator(`a[href$="/${chosen.subject!.id}"]`) })
-    while (!(await card.count())) await page.getByRole('button', { name: 'Next' }).click()
     await card.getByRole('button', { name: 'Record refund' }).click()
     const dialog = page.getByRole('dialog')
     const amount = dialog.getByLabel('Amount')
