@@ -58,6 +58,18 @@ async function all<T>(path: string): Promise<T[]> {
   }
 }
 
+/** Resolves when the payments screen has received that page of that status. */
+function listArrived(status: string, pageNumber: number) {
+  return page.waitForResponse(
+    (answer) => /\/payments\?/.test(answer.url()) && answer.url().includes(`status=${status}`) && answer.url().includes(`page=${pageNumber}`),
+  )
+}
+
+/** Shows the receipts of a status from the filter, and waits for its first page. */
+async function showStatus(label: string, status: string) {
+  await Promise.all([listArrived(status, 1), page.getByRole('button', { name: label }).click()])
+}
+
 /** A picture larger than the upload reduces, as PNG: a screenshot of a wide blank page. */
 async function widePicture(): Promise<Buffer> {
   const { page: canvas } = await freshPage(browser)
@@ -135,8 +147,7 @@ describe('money path', () => {
     const queued = await all<Payment>('/payments?status=uploaded')
     expect(queued.filter((payment) => payment.subject?.id === order.id)).toHaveLength(1)
     await open(page, '/en/admin/payments')
-    await expect.poll(() => page.locator('.payment').count()).toBeGreaterThan(0)
-    while (!(await orderCard(order.number).count())) await page.getByRole('button', { name: 'Next' }).click()
+    // The queue of the demo fits one page.
     await expect.poll(() => orderCard(order.number).count()).toBe(1)
   })
 
@@ -154,15 +165,15 @@ describe('money path', () => {
     await card.waitFor({ state: 'detached' })
 
     expect((await api<Order>('GET', `/delivery-orders/${order.id}`)).status).toBe('available')
-    await page.getByRole('button', { name: 'Confirmed' }).click()
+    await showStatus('Confirmed', 'confirmed')
     await orderCard(order.number).waitFor()
   })
 
   it('rejecting with a reason reopens payment: the order offers the upload again', async () => {
-    await page.getByRole('button', { name: 'To confirm' }).click()
+    await showStatus('To confirm', 'uploaded')
+    // The queue of the demo fits one page.
     const waiting = (await all<Payment>('/payments?status=uploaded')).find((payment) => payment.subject?.type === 'delivery')!
     const card = orderCard(waiting.subject!.number)
-    while (!(await card.count())) await page.getByRole('button', { name: 'Next' }).click()
     await card.getByRole('button', { name: 'Reject' }).click()
     const dialog = page.getByRole('dialog')
     await dialog.getByLabel('Reason').fill('No transfer reached the account')
@@ -187,11 +198,9 @@ describe('money path', () => {
     // each step waiting for its page to arrive.
     const { meta } = await api<{ meta: { per_page: number } }>('GET', '/payments?status=confirmed&page=1')
     const onPage = Math.floor(confirmed.indexOf(chosen) / meta.per_page) + 1
-    const arrived = (n: number) =>
-      page.waitForResponse((answer) => /\/payments\?/.test(answer.url()) && answer.url().includes('status=confirmed') && answer.url().includes(`page=${n}`))
     await open(page, '/en/admin/payments')
-    await Promise.all([arrived(1), page.getByRole('button', { name: 'Confirmed' }).click()])
-    for (let n = 2; n <= onPage; n++) await Promise.all([arrived(n), page.getByRole('button', { name: 'Next' }).click()])
+    await showStatus('Confirmed', 'confirmed')
+    for (let n = 2; n <= onPage; n++) await Promise.all([listArrived('confirmed', n), page.getByRole('button', { name: 'Next' }).click()])
     const card = page.locator('.payment').filter({ has: page.locator(`a[href$="/${chosen.subject!.id}"]`) })
     await card.getByRole('button', { name: 'Record refund' }).click()
     const dialog = page.getByRole('dialog')
