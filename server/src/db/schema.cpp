@@ -10,6 +10,7 @@
 #include "platform/settings.hpp"
 #include "reference/schema.hpp"
 #include "users/schema.hpp"
+#include "vehicles/schema.hpp"
 
 namespace dv::db {
 
@@ -20,7 +21,7 @@ const std::vector<Migration>& all_migrations() {
     for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
                         notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
-                        delivery::migrations()})
+                        delivery::migrations(), vehicles::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -58,6 +58,10 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"DRIVER_BUSY", {"لدى هذا السائق أكبر عدد مسموح به من التوصيلات الجارية. يمكنه أخذ غيرها بعد تسليم إحداها.",
                        "This driver already has as many active deliveries as allowed. Another can follow once one "
                        "is delivered."}},
+      // Vehicles (server/docs/vehicles.md)
+      {"VEHICLE_STATE", {"لا يمكن تنفيذ هذا الإجراء والمركبة في حالتها الحالية. حدّث الصفحة لترى حالتها الآن.",
+                         "This is not possible while the vehicle is in its current state. Reload it to see where it "
+                         "stands now."}},
       // Money (server/docs/money.md)
       {"CHARGE_NOT_PAYABLE", {"لا يمكن رفع إيصال لهذا المبلغ الآن: إما أن إيصالًا بانتظار التحقق، أو أنه دُفع أو أُلغي.",
                               "A receipt cannot be uploaded for this charge now: one is waiting to be checked, or it "

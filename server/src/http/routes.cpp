@@ -8,6 +8,7 @@
 #include "platform/routes.hpp"
 #include "reference/routes.hpp"
 #include "users/routes.hpp"
+#include "vehicles/routes.hpp"
 
 namespace dv::http {
 
@@ -21,6 +22,7 @@ void register_all_routes(Router& router) {
   users::register_routes(router);
   money::register_routes(router);
   delivery::register_routes(router);
+  vehicles::register_routes(router);
 }
 
 }  // namespace dv::http

@@ -14,6 +14,7 @@ bool run(db::Connection& db, const Demo& demo) {
   notifications(db, demo);
   money(db, demo);
   delivery(db, demo);
+  vehicles(db, demo);
   transaction.commit();
   return true;
 }

@@ -23,5 +23,6 @@ void content(db::Connection& db, const Demo& demo);        // content.cpp
 void notifications(db::Connection& db, const Demo& demo);  // notifications.cpp, needs the accounts
 void money(db::Connection& db, const Demo& demo);          // money.cpp: settings, bank accounts
 void delivery(db::Connection& db, const Demo& demo);       // delivery.cpp: drivers, orders, their charges and earnings
+void vehicles(db::Connection& db, const Demo& demo);       // vehicles.cpp: every type in every state, with pictures
 
 }  // namespace dv::seed
