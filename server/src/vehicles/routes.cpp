@@ -10,7 +10,7 @@
 #include "platform/audit.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
-#include "rules/text.hpp"
+#include "rules/normalize.hpp"
 #include "users/search.hpp"
 #include "vehicles/actions.hpp"
 
@@ -126,7 +126,8 @@ http::Reply list(http::Context& ctx) {
   const std::string approval = ctx.query("approval");
   if (!approval.empty() && approval != "under_review" && approval != "approved" && approval != "rejected")
     throw http::Error(422, "VALIDATION", {{"approval", "invalid_value"}});
-  const std::string q(rules::text::trim(ctx.query("q")));
+  // Searched as plates are stored, so " ab  12" finds "AB 12".
+  const std::string q = rules::normalize_plate(ctx.query("q"));
   const std::string like = users::like_pattern(q);
   const bool staff = auth::is_staff(user);
 

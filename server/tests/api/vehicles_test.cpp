@@ -177,9 +177,14 @@ TEST_F(Vehicles, owners_create_only_their_own_and_see_only_their_own) {
 
   const Answer partner_list = call("GET", "/vehicles", {}, as("partner@dunvelo.test"));
   for (const Json& row : partner_list.body["data"]) EXPECT_EQ(row["owner"]["name"], made.body["data"]["owner"]["name"]);
-  const Answer staff_list = call("GET", "/vehicles?q=krt%203", {}, as("admin@dunvelo.test"));
+  const Answer staff_list = call("GET", "/vehicles?q=%20krt%20%203", {}, as("admin@dunvelo.test"));
   ASSERT_EQ(staff_list.body["data"].size(), 1u) << staff_list.body.dump();
   EXPECT_EQ(staff_list.body["data"][0]["plate"], "KRT 3");
+  const Answer rejected = call("GET", "/vehicles?approval=rejected&per_page=100", {}, as("admin@dunvelo.test"));
+  ASSERT_FALSE(rejected.body["data"].empty());
+  for (const Json& row : rejected.body["data"]) EXPECT_EQ(row["approval"], "rejected");
+  EXPECT_EQ(call("GET", "/vehicles?approval=gone", {}, as("admin@dunvelo.test")).body["error"]["fields"]["approval"],
+            "invalid_value");
   // Only staff see the owner's phone.
   EXPECT_TRUE(made.body["data"]["owner"].contains("phone"));
   const std::string id = made.body["data"]["id"];
