@@ -324,6 +324,33 @@ TEST_F(Vehicles, the_public_page_shows_offered_vehicles_only) {
   }
 }
 
+TEST_F(Vehicles, staff_actions_are_audited_and_people_told) {
+  const std::string id = vehicle_in("under_review");
+  const std::string staff_link = "/admin/vehicles/" + id;
+  {
+    auto told = db()->query("SELECT count(*) FROM notifications n JOIN users u ON u.id = n.user_id "
+                            "WHERE n.link = ? AND u.email = 'admin@dunvelo.test'",
+                            staff_link);
+    ASSERT_TRUE(told.step());
+    EXPECT_EQ(told.integer(0), 1) << "staff are told of a vehicle to review";
+  }
+  // The owner's own pause is not a staff action.
+  ASSERT_EQ(act("pause", as("org@dunvelo.test"), id).status, 200);
+  for (const char* action : {"resume", "approve", "pause", "reject"})
+    ASSERT_EQ(act(action, as("admin@dunvelo.test"), id).status, 200) << action;
+  std::vector<std::string> audited;
+  {
+    auto rows = db()->query("SELECT action FROM audit_log WHERE subject_type = 'vehicle' AND subject_id = ? ORDER BY id",
+                            id);
+    while (rows.step()) audited.push_back(rows.text(0));
+  }
+  EXPECT_EQ(audited, (std::vector<std::string>{"vehicle.resume", "vehicle.approve", "vehicle.pause", "vehicle.reject"}));
+  auto last = db()->query("SELECT n.body_en FROM notifications n WHERE n.link = ? AND n.user_id = ? ORDER BY n.id DESC",
+                          "/vehicles/" + id, user_id("org@dunvelo.test"));
+  ASSERT_TRUE(last.step());
+  EXPECT_NE(last.text(0).find("Licence expired"), std::string::npos) << last.text(0);
+}
+
 TEST_F(Vehicles, racing_reviews_change_the_state_once) {
   const auto twice = [&](const std::string& id, const std::string& action, const Json& body) {
     std::vector<Answer> answers(2);
