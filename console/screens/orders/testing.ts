@@ -1,7 +1,7 @@
 // Shared set-up of the order screens' tests: a router with the screens' routes
 // and a signed-in user.
 import { flushPromises, mount } from '@vue/test-utils'
-import { RouterView, createMemoryHistory, createRouter } from 'vue-router'
+import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
 import { h, type Component } from 'vue'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
@@ -10,10 +10,8 @@ import { fakeServer, user, type Handler } from '@/core/testing'
 const Blank = { render: () => null }
 
 export async function mountScreen(screen: Component, address: string, handler: Handler, role = 'admin', props = {}) {
-  const sent = fakeServer(handler)
-  const router = createRouter({
-    history: createMemoryHistory(),
-    routes: [
+  return mountRoutes(
+    [
       { path: '/:lang/admin/orders', name: 'admin-orders', component: screen },
       { path: '/:lang/admin/orders/new', name: 'admin-order-new', component: screen, props },
       { path: '/:lang/admin/orders/:id', name: 'admin-order', component: screen },
@@ -23,8 +21,23 @@ export async function mountScreen(screen: Component, address: string, handler: H
       { path: '/:lang/orders/:id', name: 'order', component: screen },
       { path: '/:lang/estimate', name: 'estimate', component: screen, props: { estimate: true } },
     ],
-  })
-  await startSession({ access_token: 'A', user: user('U1', role) })
+    address,
+    handler,
+    role,
+  )
+}
+
+/** Any screens' routes, at the address, for a user of the role; `role` null: nobody signed in. */
+export async function mountRoutes(
+  routes: RouteRecordRaw[],
+  address: string,
+  handler: Handler,
+  role: string | null = 'admin',
+  account: object = {},
+) {
+  const sent = fakeServer(handler)
+  const router = createRouter({ history: createMemoryHistory(), routes })
+  if (role) await startSession({ access_token: 'A', user: { ...user('U1', role), ...account } })
   await router.push(address)
   const wrapper = mount({ render: () => h(RouterView) }, { global: { plugins: [router, i18n] }, attachTo: document.body })
   await flushPromises()
