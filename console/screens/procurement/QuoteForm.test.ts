@@ -36,7 +36,7 @@ describe('quote request form', () => {
   it('items: one to start; Remove only with more than one; no Add at 100; the rest keep their input', async () => {
     const { wrapper } = await mountScreen(QuoteForm, '/en/admin/quotes/new', server())
     expect(itemRows(wrapper)).toHaveLength(1)
-    expect(itemRows(wrapper)[0]!.find('input[type=number]').element.value).toBe('1')
+    expect(itemRows(wrapper)[0]!.find<HTMLInputElement>('input[type=number]').element.value).toBe('1')
     expect(itemRows(wrapper)[0]!.find('select').element.value).toBe('unit')
     expect(wrapper.text()).not.toContain(t('quotes.remove'))
 
@@ -46,7 +46,7 @@ describe('quote request form', () => {
     await fillItem(wrapper, 1, 'Oil', '3')
     await fillItem(wrapper, 2, 'Salt', '4')
     await itemRows(wrapper)[1]!.find('.quote-item__remove').trigger('click')
-    expect(itemRows(wrapper).map((row) => row.find('input[type=text]').element.value)).toEqual(['Rice', 'Salt'])
+    expect(itemRows(wrapper).map((row) => row.find<HTMLInputElement>('input[type=text]').element.value)).toEqual(['Rice', 'Salt'])
 
     const add = button(wrapper, t('quotes.add')).element
     for (let count = 2; count < 100; count++) add.click()
@@ -102,7 +102,7 @@ describe('quote request form', () => {
       t('errors.fields.invalid_value'),
     )
     expect(wrapper.find('.form-error').text()).toBe('Check the form')
-    expect(itemRows(wrapper)[2]!.find('input[type=text]').element.value).toBe('Salt')
+    expect(itemRows(wrapper)[2]!.find<HTMLInputElement>('input[type=text]').element.value).toBe('Salt')
     expect(router.currentRoute.value.name).toBe('admin-quote-new')
   })
 
