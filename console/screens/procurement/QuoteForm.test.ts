@@ -33,7 +33,7 @@ async function fillItem(wrapper: VueWrapper, index: number, name: string, quanti
 }
 
 describe('quote request form', () => {
-  it('items: one to start; Remove only with more than one; no Add at 100; the rest keep their input', async () => {
+  it('items: one to start; Remove only with more than one; the rest keep their input', async () => {
     const { wrapper } = await mountScreen(QuoteForm, '/en/admin/quotes/new', server())
     expect(itemRows(wrapper)).toHaveLength(1)
     expect(itemRows(wrapper)[0]!.find<HTMLInputElement>('input[type=number]').element.value).toBe('1')
@@ -47,9 +47,14 @@ describe('quote request form', () => {
     await fillItem(wrapper, 2, 'Salt', '4')
     await itemRows(wrapper)[1]!.find('.quote-item__remove').trigger('click')
     expect(itemRows(wrapper).map((row) => row.find<HTMLInputElement>('input[type=text]').element.value)).toEqual(['Rice', 'Salt'])
+  })
 
+  // A hundred rows take a while to draw in the test document, more so on a busy machine.
+  it('offers no "Add item" at 100 items', { timeout: 60_000 }, async () => {
+    const { wrapper } = await mountScreen(QuoteForm, '/en/admin/quotes/new', server())
     const add = button(wrapper, t('quotes.add')).element
-    for (let count = 2; count < 100; count++) add.click()
+    // One press more than room is left for.
+    for (let count = 1; count <= 100; count++) add.click()
     await flushPromises()
     expect(itemRows(wrapper)).toHaveLength(100)
     expect(wrapper.findAll('button').some((found) => found.text() === t('quotes.add'))).toBe(false)
