@@ -308,6 +308,25 @@ describe('vehicle form, existing vehicle', () => {
     expect(wrapper.find('.vehicle > div > button').text()).toBe('Stop offering it')
   })
 
+  it('opening "Add a vehicle" from a vehicle empties the form and forgets what was said about that vehicle', async () => {
+    const { wrapper, router, sent } = await opened(record(), (request) =>
+      request.method === 'PATCH' ? answer(422, { error: { code: 'VALIDATION', message: 'No.', fields: { plate: 'taken' } } }) : undefined,
+    )
+    await save(wrapper)
+    expect(wrapper.find('.vehicle__form .form-error').exists()).toBe(true)
+    await router.push('/en/admin/vehicles/new')
+    await flushPromises()
+    expect(calls(sent).slice(-3)).toEqual([
+      'GET /reference/states',
+      'GET /users?role=organization&status=active&per_page=100',
+      'GET /users?role=vehicle_partner&status=active&per_page=100',
+    ])
+    expect(wrapper.find('h1').text()).toBe('Add a vehicle')
+    expect(value(wrapper, 'plate')).toBe('')
+    expect(value(wrapper, 'price_month')).toBe('')
+    expect(wrapper.findAll('.form-error, .field-error, .review, .vehicle__owner')).toHaveLength(0)
+  })
+
   it('a load failure shows its message at the top and leaves the form usable', async () => {
     const { wrapper } = await opened(record(), (request) =>
       request.path === '/vehicles/V1' ? answer(404, { error: { code: 'NOT_FOUND', message: 'No such vehicle.' } }) : undefined,
