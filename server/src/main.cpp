@@ -10,6 +10,7 @@
 #include "db/migrations.hpp"
 #include "http/log.hpp"
 #include "http/server.hpp"
+#include "platform/clock.hpp"
 #include "platform/settings.hpp"
 #include "seed/seed.hpp"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   std::string public_origin;
   std::vector<std::string> cors_origins;
   std::vector<std::string> settings;
-  bool demo = false, outbox = false;
+  bool demo = false, outbox = false, test_clock = false;
   int lose_receipt_answers = 0;
   app.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
   app.add_option("--data", data_dir, "directory of the database and stored files (created when missing)")
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   app.add_option("--test-lose-receipt-answers", lose_receipt_answers,
                  "for tests of clients' retries: keep the first N receipt uploads but answer them 503")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--test-clock", test_clock,
+               "for tests: POST /test/clock moves the business clock forward and runs the due work at once");
   CLI11_PARSE(app, argc, argv);
 
   // HOST:PORT, the host of an IPv6 address in brackets.
@@ -84,10 +87,13 @@ int main(int argc, char** argv) {
     if (!console_dir.empty()) config.console_dir = console_dir;
     if (lose_receipt_answers > 0)
       config.lose_receipt_answers = std::make_shared<std::atomic<int>>(lose_receipt_answers);
+    config.clock = std::make_shared<dv::platform::Clock>(test_clock);
 
     dv::http::Server server(config, *database);
     const int bound = server.bind(host, port);
     running = &server;
+    // Unpaid bookings and the like, once a minute; stopped before the server goes.
+    dv::platform::DueWorker due_work(*database, config.clock);
     std::signal(SIGINT, stop_on_signal);
     std::signal(SIGTERM, stop_on_signal);
     dv::log::info("serving http://" + host + ":" + std::to_string(bound) + "/api/v1");

@@ -9,6 +9,7 @@
 #include "platform/audit.hpp"
 #include "platform/settings.hpp"
 #include "reference/schema.hpp"
+#include "rentals/schema.hpp"
 #include "users/schema.hpp"
 #include "vehicles/schema.hpp"
 
@@ -21,7 +22,8 @@ const std::vector<Migration>& all_migrations() {
     for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
                         notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
-                        delivery::migrations(), vehicles::migrations()})
+                        delivery::migrations(), vehicles::migrations(),
+                        rentals::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -14,6 +14,7 @@
 #include "http/idempotency.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/staff_notes.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
 #include "rules/text.hpp"
@@ -346,20 +347,11 @@ http::Reply remove(http::Context& ctx) {
 
 // ---- staff notes ----
 
-Json notes_of(db::Connection& db, const std::string& order_id) {
-  auto rows = db.query(
-      "SELECT n.id, u.name, strftime('%Y-%m-%dT%H:%M:%SZ', n.at, 'unixepoch'), n.body FROM delivery_notes n "
-      "JOIN users u ON u.id = n.author_id WHERE n.order_id = ? ORDER BY n.id",
-      order_id);
-  Json notes = Json::array();
-  while (rows.step())
-    notes.push_back({{"id", rows.integer(0)}, {"author", rows.text(1)}, {"at", rows.text(2)}, {"body", rows.text(3)}});
-  return notes;
-}
+constexpr platform::NotesTable notes_table{"delivery_notes", "order_id"};
 
 http::Reply notes(http::Context& ctx) {
   if (!find_order(ctx.db, ctx.param("id"))) throw http::Error(404, "NOT_FOUND");
-  return http::data(notes_of(ctx.db, ctx.param("id")));
+  return http::data(platform::staff_notes(ctx.db, notes_table, ctx.param("id")));
 }
 
 http::Reply add_note(http::Context& ctx) {
@@ -367,15 +359,10 @@ http::Reply add_note(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   const auto order = find_order(ctx.db, ctx.param("id"));
   if (!order) throw http::Error(404, "NOT_FOUND");
-  ctx.db.run("INSERT INTO delivery_notes (order_id, author_id, at, body) VALUES (?, ?, ?, ?)", order->id,
-             ctx.user().id, auth::unix_now(), body.at("body").get<std::string>());
-  const auto note_id = ctx.db.last_insert_rowid();
-  platform::audit(ctx.db, ctx.user().id, "order.note", subject_type, order->id, {{"note_id", note_id}});
-  Json note;
-  for (auto& one : notes_of(ctx.db, order->id))
-    if (one["id"] == note_id) note = one;
+  Json note = platform::add_staff_note(ctx.db, notes_table, order->id, ctx.user().id, body.at("body"));
+  platform::audit(ctx.db, ctx.user().id, "order.note", subject_type, order->id, {{"note_id", note["id"]}});
   transaction.commit();
-  return http::data(note, 201);
+  return http::data(std::move(note), 201);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.hpp"
+
 namespace dv::http {
 
 struct Config {
@@ -35,6 +37,9 @@ struct Config {
   // Tests only (--test-lose-receipt-answers): this many receipt uploads are
   // kept but answered 503, as if the answer were lost on the way.
   std::shared_ptr<std::atomic<int>> lose_receipt_answers;
+
+  // The business clock (platform/clock.hpp); movable with --test-clock.
+  std::shared_ptr<platform::Clock> clock = std::make_shared<platform::Clock>();
 
   bool https() const { return public_origin.starts_with("https://"); }
 };

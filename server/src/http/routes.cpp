@@ -5,8 +5,10 @@
 #include "money/routes.hpp"
 #include "http/router.hpp"
 #include "notifications/routes.hpp"
+#include "platform/clock.hpp"
 #include "platform/routes.hpp"
 #include "reference/routes.hpp"
+#include "rentals/routes.hpp"
 #include "users/routes.hpp"
 #include "vehicles/routes.hpp"
 
@@ -23,6 +25,8 @@ void register_all_routes(Router& router) {
   money::register_routes(router);
   delivery::register_routes(router);
   vehicles::register_routes(router);
+  rentals::register_routes(router);
+  platform::register_clock_routes(router);
 }
 
 }  // namespace dv::http

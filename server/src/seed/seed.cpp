@@ -15,6 +15,7 @@ bool run(db::Connection& db, const Demo& demo) {
   money(db, demo);
   delivery(db, demo);
   vehicles(db, demo);
+  rentals(db, demo);
   transaction.commit();
   return true;
 }

@@ -24,5 +24,6 @@ void notifications(db::Connection& db, const Demo& demo);  // notifications.cpp,
 void money(db::Connection& db, const Demo& demo);          // money.cpp: settings, bank accounts
 void delivery(db::Connection& db, const Demo& demo);       // delivery.cpp: drivers, orders, their charges and earnings
 void vehicles(db::Connection& db, const Demo& demo);       // vehicles.cpp: every type in every state, with pictures
+void rentals(db::Connection& db, const Demo& demo);        // rentals.cpp: bookings in every status, after vehicles
 
 }  // namespace dv::seed

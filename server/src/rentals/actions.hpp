@@ -1,0 +1,41 @@
+#pragma once
+// Who may do what with a booking, in which status (server/docs/rentals.md).
+// The handlers refuse with refusal()'s answer and the detail's `actions`
+// lists exactly what it allows, so the two cannot disagree.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/users.hpp"
+
+namespace dv::rentals {
+
+enum class Action { start, complete, cancel };
+inline constexpr Action all_actions[] = {Action::start, Action::complete, Action::cancel};
+std::string_view name_of(Action action);
+
+// What of a booking the rules look at.
+struct RentalState {
+  std::string status;
+  std::string organization_id;          // the client
+  std::optional<std::string> owner_id;  // the vehicle's owner; none: the company's
+  std::int64_t start_at = 0;            // unix seconds
+  bool fleet = false;                   // booked by a fleet contract
+};
+
+bool is_client(const auth::User& user, const RentalState& rental);
+bool is_owner(const auth::User& user, const RentalState& rental);
+bool may_see(const auth::User& user, const RentalState& rental);
+
+struct Refusal {
+  int status;
+  const char* code;
+};
+// Nothing when the user may take the action now (`now`: the business
+// clock); call only for a booking the user may see (others are not found).
+std::optional<Refusal> refusal(const auth::User& user, const RentalState& rental, Action action, std::int64_t now);
+std::vector<std::string> allowed_actions(const auth::User& user, const RentalState& rental, std::int64_t now);
+
+}  // namespace dv::rentals

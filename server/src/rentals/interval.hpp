@@ -1,0 +1,27 @@
+#pragma once
+// A booking's interval [start, end) from what the client asked, read in
+// Khartoum time (UTC+2 all year, no summer time).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dv::rentals {
+
+inline constexpr std::int64_t khartoum_offset = 2 * 3600;
+
+struct Interval {
+  std::int64_t start = 0;  // unix seconds
+  std::int64_t end = 0;
+};
+
+// `start_at` as the request rules let it through: "YYYY-MM-DD" or
+// "YYYY-MM-DDTHH:MM" (a real date and time). Hours start at the time given
+// (00:00 for a date alone); days and months start at 00:00 of the date and
+// take no time (nothing then). Months end on the same day of the month n
+// months on, or at the start of the day after that month when it is shorter.
+std::optional<Interval> interval_of(std::string_view start_at, std::string_view unit, std::int64_t duration);
+
+// 00:00 in Khartoum of the day holding `at`.
+std::int64_t khartoum_midnight(std::int64_t at);
+
+}  // namespace dv::rentals

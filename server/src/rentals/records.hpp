@@ -1,0 +1,53 @@
+#pragma once
+// A booking as the handlers and the unpaid sweep read and change it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/database.hpp"
+#include "rentals/actions.hpp"
+
+namespace dv::rentals {
+
+struct Rental : RentalState {
+  std::string id;
+  std::int64_t number = 0;
+  std::string vehicle_id;
+  std::int64_t total = 0;
+  std::optional<double> commission_percent;  // none: a company vehicle
+  std::string currency;
+  bool has_charge = false;
+};
+std::optional<Rental> find_rental(db::Connection& db, const std::string& id);
+
+void add_history(db::Connection& db, const std::string& rental_id, std::string_view status,
+                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id);
+
+// The conditional write of every status change: only while the booking is
+// still in the status it was judged in; else 409 RENTAL_STATE.
+void move(db::Connection& db, const Rental& rental, std::string_view to);
+
+// One change told in both languages; `{n}` stands for the booking's number.
+struct News {
+  const char* title_ar;
+  const char* title_en;
+  const char* body_ar;
+  const char* body_en;
+};
+void tell(db::Connection& db, const std::string& user_id, const Rental& rental, const News& news,
+          const std::optional<std::string>& reason = std::nullopt);
+
+// Ends the booking: cancelled with the reason, its charge ended (void
+// unpaid, refund due when paid), the client (unless it acted) and the owner
+// told. `actor_id` none: the platform.
+void cancel(db::Connection& db, const Rental& rental, const std::optional<std::string>& reason,
+            const std::optional<std::string>& actor_id);
+
+// Cancels every `requested` booking past its payment deadline whose charge
+// has no receipt waiting, in one write transaction; gives how many.
+int cancel_unpaid(db::Connection& db, std::int64_t now);
+
+inline constexpr std::string_view unpaid_reason = "unpaid_expired";
+
+}  // namespace dv::rentals

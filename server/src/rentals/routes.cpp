@@ -1,0 +1,397 @@
+#include "rentals/routes.hpp"
+
+#include <cmath>
+
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
+#include "files/signed_url.hpp"
+#include "http/error.hpp"
+#include "http/idempotency.hpp"
+#include "money/charges.hpp"
+#include "platform/audit.hpp"
+#include "platform/clock.hpp"
+#include "platform/settings.hpp"
+#include "platform/staff_notes.hpp"
+#include "rentals/actions.hpp"
+#include "rentals/interval.hpp"
+#include "rentals/records.hpp"
+#include "rules/bodies.hpp"
+#include "rules/enums.hpp"
+
+namespace dv::rentals {
+namespace {
+
+using http::Json;
+constexpr std::string_view subject_type = "rental";
+constexpr platform::NotesTable notes_table{"rental_notes", "rental_id"};
+constexpr const char* holding = "('requested', 'confirmed', 'active')";
+
+std::optional<std::string> text_member(const Json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::int64_t now_of(const http::Context& ctx) { return ctx.config.clock->now(); }
+
+Json optional_amount(const db::Statement& row, int column) {
+  return row.is_null(column) ? Json(nullptr) : money::amount_json(row.integer(column));
+}
+
+// ---- reading ----
+
+const std::string row_columns =
+    "r.id, r.number, r.status, r.total, r.net, r.currency, v.type, c.name_ar, c.name_en, "
+    "COALESCE(NULLIF(org.organization_name, ''), org.name), "
+    "strftime('%Y-%m-%dT%H:%M:%SZ', r.start_at, 'unixepoch'), strftime('%Y-%m-%dT%H:%M:%SZ', r.end_at, 'unixepoch'), "
+    "v.owner_id, r.organization_id";
+const std::string row_joins =
+    " JOIN vehicles v ON v.id = r.vehicle_id JOIN cities c ON c.id = v.city_id "
+    "JOIN users org ON org.id = r.organization_id";
+
+// The owner's share is between the platform and the owner: the client sees the price only.
+bool sees_share(const auth::User& user, const std::optional<std::string>& owner_id) {
+  return auth::is_staff(user) || owner_id == user.id;
+}
+
+Json row_json(const db::Statement& row, const auth::User& user) {
+  const auto owner_id = row.optional_text(12);
+  const bool mine = owner_id && *owner_id == user.id;
+  return {{"id", row.text(0)},
+          {"number", row.integer(1)},
+          {"status", row.text(2)},
+          {"mine", mine ? Json("owner") : Json(nullptr)},
+          {"total", money::amount_json(row.integer(3))},
+          {"net", sees_share(user, owner_id) ? optional_amount(row, 4) : Json(nullptr)},
+          {"currency", row.text(5)},
+          {"vehicle", {{"type", row.text(6)}, {"city_ar", row.text(7)}, {"city_en", row.text(8)}}},
+          {"organization", {{"name", row.text(9)}}},
+          {"start_at", row.text(10)},
+          {"end_at", row.text(11)}};
+}
+
+Json detail_json(const http::Context& ctx, const std::string& id) {
+  const auth::User& user = ctx.user();
+  auto row = ctx.db.query("SELECT " + row_columns +
+                              ", r.duration, r.unit, r.with_driver, r.notes, r.commission, r.fleet_request_id, "
+                              "v.photo_file_id, v.year, v.plate, org.phone, COALESCE(NULLIF(o.organization_name, ''), "
+                              "o.name), o.phone, r.status, r.start_at FROM rentals r" +
+                              row_joins + " LEFT JOIN users o ON o.id = v.owner_id WHERE r.id = ?",
+                          id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  RentalState state{row.text(26), row.text(13), row.optional_text(12), row.integer(27), !row.is_null(19)};
+  if (!may_see(user, state)) throw http::Error(404, "NOT_FOUND");
+  const bool staff = auth::is_staff(user);
+  const bool client = is_client(user, state);
+  Json value = row_json(row, user);
+  constexpr int extra = 14;
+  value["actions"] = allowed_actions(user, state, now_of(ctx));
+  value["vehicle"]["photo_url"] = ctx.keys.file_urls.path(row.text(extra + 6), auth::unix_now() + files::signed_url_seconds);
+  if (!row.is_null(extra + 7)) value["vehicle"]["year"] = row.integer(extra + 7);
+  value["vehicle"]["plate"] = row.text(extra + 8);
+  value["duration"] = row.integer(extra);
+  value["unit"] = row.text(extra + 1);
+  value["with_driver"] = row.integer(extra + 2) != 0;
+  value["organization"]["phone"] = row.is_null(extra + 9) ? Json(nullptr) : Json(row.text(extra + 9));
+  if (staff && state.owner_id)
+    value["owner"] = {{"name", row.text(extra + 10)},
+                      {"phone", row.is_null(extra + 11) ? Json(nullptr) : Json(row.text(extra + 11))}};
+  // The owner learns who rents and how to reach them, not what they wrote to the platform.
+  if (staff || client) value["notes"] = row.is_null(extra + 3) ? "" : row.text(extra + 3);
+  value["commission"] = sees_share(user, state.owner_id) ? optional_amount(row, extra + 4) : Json(nullptr);
+  if (!row.is_null(extra + 5)) value["fleet_request"] = {{"id", row.text(extra + 5)}};
+  if (staff || client) {
+    Json charge = money::charge_of(ctx.db, money::rental, id, user);
+    if (!charge.is_null()) value["charge"] = std::move(charge);
+  }
+  Json history = Json::array();
+  auto entries = ctx.db.query(
+      "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason FROM rental_history "
+      "WHERE rental_id = ? ORDER BY id",
+      id);
+  while (entries.step()) {
+    Json entry = {{"at", entries.text(0)}, {"status", entries.text(1)}};
+    if (!entries.is_null(2)) entry["reason"] = entries.text(2);
+    history.push_back(std::move(entry));
+  }
+  value["history"] = std::move(history);
+  return value;
+}
+
+http::Reply list(http::Context& ctx) {
+  const auth::User& user = ctx.user();
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string status = ctx.query("status");
+  if (!status.empty() && !rules::enums::contains(rules::enums::rental_statuses, status))
+    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  std::string where = " WHERE 1";
+  if (user.role == "organization") where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
+  else if (!auth::is_staff(user)) where += " AND v.owner_id = p.me";
+  if (!status.empty()) where += " AND r.status = p.status";
+  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
+  std::int64_t total = 0;
+  {
+    auto count = ctx.db.query(with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
+                              user.id, status);
+    count.step();
+    total = count.integer(0);
+  }
+  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where +
+                               " ORDER BY r.number DESC LIMIT ? OFFSET ?",
+                           user.id, status, paging.per_page, static_cast<std::int64_t>(paging.offset()));
+  Json data = Json::array();
+  while (rows.step()) data.push_back(row_json(rows, user));
+  return http::paged(std::move(data), total, paging);
+}
+
+http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx, ctx.param("id"))); }
+
+// The periods the vehicle is held from now on, without whose or which booking.
+http::Reply availability(http::Context& ctx) {
+  auto vehicle = ctx.db.query("SELECT approval = 'approved' AND service_status = 'listed' FROM vehicles WHERE id = ?",
+                              ctx.param("id"));
+  if (!vehicle.step() || (!auth::is_staff(ctx.user()) && vehicle.integer(0) == 0))
+    throw http::Error(404, "NOT_FOUND");
+  auto rows = ctx.db.query(std::string("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', start_at, 'unixepoch'), "
+                                       "strftime('%Y-%m-%dT%H:%M:%SZ', end_at, 'unixepoch') FROM rentals "
+                                       "WHERE vehicle_id = ? AND end_at > ? AND status IN ") +
+                               holding + " ORDER BY start_at",
+                           ctx.param("id"), now_of(ctx));
+  Json periods = Json::array();
+  while (rows.step()) periods.push_back({{"start_at", rows.text(0)}, {"end_at", rows.text(1)}});
+  return http::data(std::move(periods));
+}
+
+// ---- booking ----
+
+int unpaid_hours(db::Connection& db) {
+  const auto value = platform::setting(db, "unpaid_hours");
+  return value && value->is_number_integer() && value->get<int>() > 0 ? value->get<int>() : 24;
+}
+
+const News news_booked{"حجز بانتظار الدفع", "Booking waiting for payment",
+                       "الحجز #{n} بانتظار الدفع. ارفع إيصال التحويل قبل الموعد وإلا أُلغي الحجز.",
+                       "Booking #{n} is waiting for payment. Upload the transfer receipt before the deadline, or "
+                       "the booking is cancelled."};
+
+[[noreturn]] void refuse_field(const char* field, const char* code) { throw http::Error(422, "VALIDATION", {{field, code}}); }
+
+http::Reply create(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::booking());
+  const auth::User& user = ctx.user();
+  const bool staff = auth::is_staff(user);
+  std::string organization_id;
+  if (const auto given = text_member(body, "organization_id"); staff) {
+    if (!given) refuse_field("organization_id", "required");
+    organization_id = *given;
+  } else {
+    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
+    organization_id = user.id;
+  }
+
+  // Every check runs inside: a repeat after a lost answer gets that answer,
+  // even once the start has passed.
+  return http::once(ctx, "POST /rentals\n" + organization_id + "\n" + body.dump(), [&] {
+    if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
+                               "AND deleted_at IS NULL",
+                               organization_id)
+                      .step())
+      refuse_field("organization_id", "invalid_value");
+    const std::string vehicle_id = body.at("vehicle_id");
+    std::optional<std::string> owner_id;
+    {
+      auto vehicle = ctx.db.query(
+          "SELECT owner_id FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
+          vehicle_id);
+      if (!vehicle.step()) throw http::Error(409, "VEHICLE_NOT_OFFERED");
+      owner_id = vehicle.optional_text(0);
+    }
+    const std::string unit = body.at("unit");
+    const bool with_driver = body.at("with_driver");
+    std::int64_t price = 0;
+    std::optional<std::int64_t> driver_price;
+    {
+      auto row = ctx.db.query("SELECT price, driver_price FROM vehicle_prices WHERE vehicle_id = ? AND unit = ?",
+                              vehicle_id, unit);
+      if (!row.step()) refuse_field("unit", "no_price");
+      price = row.integer(0);
+      if (!row.is_null(1)) driver_price = row.integer(1);
+    }
+    if (with_driver && !driver_price) refuse_field("with_driver", "no_driver");
+    const std::int64_t duration = body.at("duration");
+    if (duration > rules::enums::longest_booking(unit).value_or(0)) refuse_field("duration", "too_big");
+    const auto interval = interval_of(body.at("start_at").get<std::string>(), unit, duration);
+    if (!interval) refuse_field("start_at", "invalid_format");
+    const std::int64_t now = now_of(ctx);
+    // Hours from the current minute on; days and months from today on.
+    const std::int64_t earliest = unit == "hour" ? now - now % 60 : khartoum_midnight(now);
+    if (interval->start < earliest) refuse_field("start_at", "past");
+
+    // Checked and inserted in this one write transaction, so of two
+    // bookings racing for one period exactly one is made.
+    if (ctx.db.query(std::string("SELECT 1 FROM rentals WHERE vehicle_id = ? AND status IN ") + holding +
+                         " AND start_at < ? AND end_at > ?",
+                     vehicle_id, interval->end, interval->start)
+            .step())
+      throw http::Error(409, "VEHICLE_BUSY");
+
+    const std::int64_t total = duration * (price + (with_driver ? *driver_price : 0));
+    std::optional<double> percent;
+    std::optional<std::int64_t> commission, net;
+    if (owner_id) {
+      percent = money::commission_percent(ctx.db, money::rental);
+      // As the earning will count it: halves away from zero.
+      commission = std::llround(static_cast<double>(total) * *percent / 100.0);
+      net = total - *commission;
+    }
+    std::int64_t number = 0;
+    {
+      auto next = ctx.db.query("SELECT COALESCE(MAX(number), 3100) + 1 FROM rentals");
+      next.step();
+      number = next.integer(0);
+    }
+    const std::int64_t pay_by = std::min<std::int64_t>(now + unpaid_hours(ctx.db) * std::int64_t{3600}, interval->start);
+    const std::string id = db::new_id();
+    ctx.db.run(
+        "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "
+        "with_driver, notes, total, commission_percent, commission, net, currency, pay_by, created_by, created_at) "
+        "VALUES (?, ?, ?, ?, 'requested', ?, ?, ?, ?, ?, ?, ?, CAST(? AS REAL), CAST(? AS INTEGER), "
+        "CAST(? AS INTEGER), 'SDG', ?, ?, ?)",
+        id, number, vehicle_id, organization_id, unit, duration, interval->start, interval->end, with_driver,
+        text_member(body, "notes"), total, percent ? std::optional(std::to_string(*percent)) : std::nullopt,
+        commission ? std::optional(std::to_string(*commission)) : std::nullopt,
+        net ? std::optional(std::to_string(*net)) : std::nullopt, pay_by, user.id, auth::unix_now());
+    add_history(ctx.db, id, "requested", std::nullopt, user.id);
+    money::NewCharge charge;
+    charge.kind = money::rental;
+    charge.subject_id = id;
+    charge.subject_number = std::to_string(number);
+    charge.payer_id = organization_id;
+    charge.amount_cents = total;
+    charge.due_at = pay_by;
+    money::create_charge(ctx.db, charge);
+    if (staff)
+      platform::audit(ctx.db, user.id, "rental.create", subject_type, id,
+                      {{"organization_id", organization_id},
+                       {"vehicle_id", vehicle_id},
+                       {"total", money::amount_json(total)}});
+    if (const auto rental = find_rental(ctx.db, id)) tell(ctx.db, organization_id, *rental, news_booked);
+    return http::data(detail_json(ctx, id), 201);
+  });
+}
+
+// ---- actions ----
+
+// Runs an action on the booking of the path in one write transaction: read,
+// seen and judged inside it, so the judgement still holds when written.
+template <class Change>
+http::Reply acting(http::Context& ctx, Action action, Change change) {
+  db::Transaction transaction(ctx.db);
+  const auth::User& user = ctx.user();
+  const auto rental = find_rental(ctx.db, ctx.param("id"));
+  if (!rental || !may_see(user, *rental)) throw http::Error(404, "NOT_FOUND");
+  if (const auto refused = refusal(user, *rental, action, now_of(ctx)))
+    throw http::Error(refused->status, refused->code);
+  change(*rental);
+  Json record = detail_json(ctx, rental->id);
+  transaction.commit();
+  return http::data(std::move(record));
+}
+
+const News news_started{"استلمت المركبة", "Vehicle handed over", "سُلِّمت مركبة الحجز #{n}.",
+                        "The vehicle of booking #{n} was handed over."};
+const News news_completed{"انتهى الحجز", "Booking completed", "أُعيدت مركبة الحجز #{n} واكتمل الحجز.",
+                          "The vehicle of booking #{n} was returned and the booking is completed."};
+const News news_confirmed{"تأكد الحجز", "Booking confirmed", "تأكد دفع الحجز #{n}.",
+                          "The payment of booking #{n} was confirmed."};
+
+void tell_others(db::Connection& db, const std::string& actor_id, const Rental& rental, const News& news,
+                 bool owner_too) {
+  if (rental.organization_id != actor_id) tell(db, rental.organization_id, rental, news);
+  if (owner_too && rental.owner_id && *rental.owner_id != actor_id && *rental.owner_id != rental.organization_id)
+    tell(db, *rental.owner_id, rental, news);
+}
+
+http::Reply change_status(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::rental_status());
+  const std::string to = body.at("to");
+  const Action action = to == "active" ? Action::start : Action::complete;
+  return acting(ctx, action, [&](const Rental& rental) {
+    const auth::User& user = ctx.user();
+    move(ctx.db, rental, to);
+    add_history(ctx.db, rental.id, to, std::nullopt, user.id);
+    if (auth::is_staff(user))
+      platform::audit(ctx.db, user.id, "rental.status", subject_type, rental.id, {{"status", {rental.status, to}}});
+    if (action == Action::complete && rental.owner_id && rental.commission_percent) {
+      money::NewEarning earning;
+      earning.payee_id = *rental.owner_id;
+      earning.source = money::rental;
+      earning.subject_id = rental.id;
+      earning.subject_number = std::to_string(rental.number);
+      earning.gross_cents = rental.total;
+      earning.commission_percent = *rental.commission_percent;  // as fixed at booking
+      earning.currency = rental.currency;
+      money::add_earning(ctx.db, earning);
+    }
+    tell_others(ctx.db, user.id, rental, action == Action::start ? news_started : news_completed,
+                action == Action::complete);
+  });
+}
+
+http::Reply cancel_booking(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::optional_reason());
+  const auto reason = text_member(body, "reason");
+  return acting(ctx, Action::cancel, [&](const Rental& rental) {
+    const auth::User& user = ctx.user();
+    cancel(ctx.db, rental, reason, user.id);
+    if (auth::is_staff(user))
+      platform::audit(ctx.db, user.id, "rental.cancel", subject_type, rental.id,
+                      {{"status", {rental.status, "cancelled"}}, {"reason", reason ? Json(*reason) : Json(nullptr)}});
+  });
+}
+
+// ---- staff notes ----
+
+http::Reply notes(http::Context& ctx) {
+  if (!find_rental(ctx.db, ctx.param("id"))) throw http::Error(404, "NOT_FOUND");
+  return http::data(platform::staff_notes(ctx.db, notes_table, ctx.param("id")));
+}
+
+http::Reply add_note(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::note());
+  db::Transaction transaction(ctx.db);
+  const auto rental = find_rental(ctx.db, ctx.param("id"));
+  if (!rental) throw http::Error(404, "NOT_FOUND");
+  Json note = platform::add_staff_note(ctx.db, notes_table, rental->id, ctx.user().id, body.at("body"));
+  platform::audit(ctx.db, ctx.user().id, "rental.note", subject_type, rental->id, {{"note_id", note["id"]}});
+  transaction.commit();
+  return http::data(std::move(note), 201);
+}
+
+}  // namespace
+
+void register_routes(http::Router& router) {
+  const auto may_book = http::access::roles({"admin", "employee", "organization"});
+  router.get("/rentals", http::access::roles({"admin", "employee", "organization", "vehicle_partner"}), list);
+  router.post("/rentals", may_book, create);
+  // Anyone signed in and active asks; a booking they may not see is not found.
+  router.get("/rentals/{id}", http::access::active, detail);
+  router.post("/rentals/{id}/status", http::access::active, change_status);
+  router.post("/rentals/{id}/cancel", http::access::active, cancel_booking);
+  router.get("/rentals/{id}/notes", http::access::staff, notes);
+  router.post("/rentals/{id}/notes", http::access::staff, add_note);
+  router.get("/vehicles/{id}/availability", may_book, availability);
+
+  // A confirmed payment confirms the booking; a booking cancelled meanwhile stays so.
+  money::on_paid(money::rental, [](db::Connection& db, const std::string& rental_id, const auth::User& staff) {
+    const auto rental = find_rental(db, rental_id);
+    if (!rental || rental->status != "requested") return;
+    db.run("UPDATE rentals SET status = 'confirmed' WHERE id = ? AND status = 'requested'", rental_id);
+    if (db.changes() != 1) return;
+    add_history(db, rental_id, "confirmed", std::nullopt, staff.id);
+    tell_others(db, staff.id, *rental, news_confirmed, true);
+  });
+  platform::on_due("rentals.unpaid", [](db::Connection& db, std::int64_t now) { cancel_unpaid(db, now); });
+}
+
+}  // namespace dv::rentals
