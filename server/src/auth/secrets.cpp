@@ -54,6 +54,15 @@ std::string token_hash(std::string_view token) {
 
 std::int64_t unix_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+std::string khartoum_today() {
+  const std::time_t now = static_cast<std::time_t>(unix_now() + 2 * 60 * 60);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char date[11];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+  return date;
+}
+
 ServerKey server_key(const std::filesystem::path& file) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
   create_key(file);

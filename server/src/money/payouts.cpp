@@ -1,6 +1,5 @@
 // Earnings owed to payees and the payouts an admin records after sending
 // the money.
-#include <ctime>
 #include <stdexcept>
 
 #include "auth/secrets.hpp"
@@ -17,16 +16,6 @@ namespace {
 using http::Json;
 
 constexpr const char* payee_name = "COALESCE(NULLIF(u.organization_name, ''), u.name)";
-
-// Today in Khartoum (UTC+2, no daylight saving), YYYY-MM-DD.
-std::string khartoum_today() {
-  const std::time_t now = static_cast<std::time_t>(auth::unix_now() + 2 * 60 * 60);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char date[11];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-  return date;
-}
 
 http::Reply balances(http::Context& ctx) {
   auto rows = ctx.db.query(std::string("SELECT e.payee_id, e.currency, ") + payee_name +
@@ -134,7 +123,7 @@ http::Reply create(http::Context& ctx) {
   const auto currency = body["currency"].get<std::string>();
   const auto reference = body["reference"].get<std::string>();
   const auto paid_at = body["paid_at"].get<std::string>();
-  if (paid_at > khartoum_today()) throw http::Error(422, "VALIDATION", {{"paid_at", "too_big"}});
+  if (paid_at > auth::khartoum_today()) throw http::Error(422, "VALIDATION", {{"paid_at", "too_big"}});
   const auth::User& admin = ctx.user();
 
   db::Transaction transaction(ctx.db);
