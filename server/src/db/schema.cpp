@@ -8,6 +8,7 @@
 #include "notifications/schema.hpp"
 #include "platform/audit.hpp"
 #include "platform/settings.hpp"
+#include "procurement/schema.hpp"
 #include "reference/schema.hpp"
 #include "rentals/schema.hpp"
 #include "users/schema.hpp"
@@ -22,8 +23,8 @@ const std::vector<Migration>& all_migrations() {
     for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
                         notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
-                        delivery::migrations(), vehicles::migrations(),
-                        rentals::migrations()})
+                        delivery::migrations(), vehicles::migrations(), rentals::migrations(),
+                        procurement::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -34,8 +34,9 @@ struct Purpose {
   bool documents;  // a licence or an attachment may be a PDF
 };
 
-constexpr std::array<Purpose, 5> purposes{{
+constexpr std::array<Purpose, 6> purposes{{
     {"product_image", false},
+    {"supplier_photo", false},
     {"content_image", false},
     {"attachment", true},
     {"vehicle_photo", false},

@@ -69,6 +69,10 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"VEHICLE_BUSY", {"المركبة محجوزة في جزء من هذه الفترة. اختر وقتًا آخر.",
                         "The vehicle is already booked for part of this period. Choose another time."}},
       {"VEHICLE_NOT_OFFERED", {"هذه المركبة غير معروضة للإيجار الآن.", "This vehicle is not offered for rent now."}},
+      // Procurement (server/docs/procurement.md)
+      {"QUOTE_STATE", {"لا يمكن تنفيذ هذا الإجراء وطلب عرض السعر في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
+                       "This is not possible while the quote request is in its current status. Reload it to see "
+                       "where it stands now."}},
       // Money (server/docs/money.md)
       {"CHARGE_NOT_PAYABLE", {"لا يمكن رفع إيصال لهذا المبلغ الآن: إما أن إيصالًا بانتظار التحقق، أو أنه دُفع أو أُلغي.",
                               "A receipt cannot be uploaded for this charge now: one is waiting to be checked, or it "

@@ -7,6 +7,7 @@
 #include "notifications/routes.hpp"
 #include "platform/clock.hpp"
 #include "platform/routes.hpp"
+#include "procurement/routes.hpp"
 #include "reference/routes.hpp"
 #include "rentals/routes.hpp"
 #include "users/routes.hpp"
@@ -25,6 +26,7 @@ void register_all_routes(Router& router) {
   money::register_routes(router);
   delivery::register_routes(router);
   vehicles::register_routes(router);
+  procurement::register_routes(router);
   rentals::register_routes(router);
   platform::register_clock_routes(router);
 }

@@ -16,6 +16,7 @@ bool run(db::Connection& db, const Demo& demo) {
   delivery(db, demo);
   vehicles(db, demo);
   rentals(db, demo);
+  procurement(db, demo);
   transaction.commit();
   return true;
 }

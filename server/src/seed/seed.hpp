@@ -25,5 +25,6 @@ void money(db::Connection& db, const Demo& demo);          // money.cpp: setting
 void delivery(db::Connection& db, const Demo& demo);       // delivery.cpp: drivers, orders, their charges and earnings
 void vehicles(db::Connection& db, const Demo& demo);       // vehicles.cpp: every type in every state, with pictures
 void rentals(db::Connection& db, const Demo& demo);        // rentals.cpp: bookings in every status, after vehicles
+void procurement(db::Connection& db, const Demo& demo);    // procurement.cpp: suppliers, catalogues, quote requests
 
 }  // namespace dv::seed

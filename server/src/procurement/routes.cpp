@@ -1,0 +1,42 @@
+#include "procurement/routes.hpp"
+
+#include "auth/secrets.hpp"
+#include "files/signed_url.hpp"
+#include "files/store.hpp"
+#include "procurement/internal.hpp"
+#include "procurement/suppliers.hpp"
+
+namespace dv::procurement {
+
+http::Json file_url(const http::Context& ctx, const std::optional<std::string>& file_id) {
+  if (!file_id) return nullptr;
+  return ctx.keys.file_urls.path(*file_id, auth::unix_now() + files::signed_url_seconds);
+}
+
+std::optional<std::string> text_member(const http::Json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+std::vector<std::string> active_staff(db::Connection& db) {
+  std::vector<std::string> ids;
+  auto rows =
+      db.query("SELECT id FROM users WHERE role IN ('admin', 'employee') AND status = 'active' AND deleted_at IS NULL");
+  while (rows.step()) ids.push_back(rows.text(0));
+  return ids;
+}
+
+void register_routes(http::Router& router) {
+  register_quote_routes(router);
+  register_catalog_routes(router);
+  // The directory and the catalogues are public: a picture in use is anyone's to see.
+  files::let_see(product_image_purpose, [](db::Connection& db, const auth::User&, const files::StoredFile& file) {
+    return db.query("SELECT 1 FROM products WHERE image_file_id = ?", file.id).step();
+  });
+  files::let_see(supplier_photo_purpose, [](db::Connection& db, const auth::User&, const files::StoredFile& file) {
+    return db.query("SELECT 1 FROM supplier_profiles WHERE photo_file_id = ?", file.id).step();
+  });
+}
+
+}  // namespace dv::procurement
