@@ -135,23 +135,31 @@ describe('quote request', () => {
     const offered = page.locator('.invite__choice')
     await expect.poll(() => offered.count()).toBe(count)
     for (let index = 0; index < count; index++) await offered.nth(index).locator('input').check()
-    await page.getByRole('button', { name: `Send to suppliers (${count})` }).click()
+    const send = page.locator('.invite button[type=submit]')
+    expect((await send.textContent())!.replace(/\s+/g, ' ').trim()).toBe(`Send to suppliers (${count})`)
+    await send.click()
     await expect.poll(() => chip().textContent()).toBe('Collecting quotes')
     await expect.poll(() => page.locator('.compare-quote').count()).toBe(count)
     expect(await page.locator('.compare-quote .chip').allTextContents()).toEqual(Array(count).fill('No answer yet'))
     // Those asked are not offered again.
     await expect.poll(() => offered.count()).toBe(0)
 
-    // Each supplier prices every item through the API, signed in as itself: SDG and USD in turn.
+    // Each supplier prices every item through the API, signed in as itself: two in SDG, the
+    // second cheaper, then two in USD, then one in SDG tying with the cheapest SDG answer.
     const request = await api<Request>(token, 'GET', `/quote-requests/${requestId}`)
     const quotes = await api<SupplierQuote[]>(token, 'GET', `/quote-requests/${requestId}/quotes`)
     const emails = await supplierEmails()
-    const plan = quotes.map((quote, index) => ({
-      quote,
-      currency: index % 2 === 1 ? 'USD' : 'SDG',
-      // Later suppliers of a currency ask less, except that the third SDG one ties with the second.
-      price: 100 - 10 * Math.min(Math.floor(index / 2), 1),
-    }))
+    const answers = [
+      ['SDG', 100],
+      ['SDG', 90],
+      ['USD', 100],
+      ['USD', 80],
+      ['SDG', 90],
+    ] as const
+    const plan = quotes.map((quote, index) => {
+      const [currency, price] = answers[index % answers.length]!
+      return { quote, currency, price }
+    })
     for (const { quote, currency, price } of plan) {
       const supplier = await apiSignIn(emails.get(quote.supplier.id)!)
       await api(supplier.access_token, 'PUT', `/quote-requests/${requestId}/my-quote`, {
@@ -185,6 +193,30 @@ describe('quote request', () => {
     expect(after.map((quote) => [quote.id, quote.status])).toEqual(
       after.map((quote) => [quote.id, quote.id === chosen.id ? 'awarded' : 'not_awarded']),
     )
+  })
+
+  it('marks the cheapest of each currency apart, the first on a tie, on a request answered in both', async () => {
+    const openRequests = await api<Paged<{ id: string }>>(token, 'GET', '/quote-requests?page=1&status=open')
+    let mixed: SupplierQuote[] = []
+    let mixedId = ''
+    for (const row of openRequests.data) {
+      const quotes = await api<SupplierQuote[]>(token, 'GET', `/quote-requests/${row.id}/quotes`)
+      if (new Set(quotes.filter((quote) => quote.total !== null).map((quote) => quote.currency)).size === 2) {
+        ;[mixed, mixedId] = [quotes, row.id]
+        break
+      }
+    }
+    expect(mixedId).not.toBe('')
+    const expected = (['SDG', 'USD'] as const).map((currency) => {
+      const priced = mixed.filter((quote) => quote.currency === currency && quote.total !== null)
+      return priced.reduce((best, quote) => (Number(quote.total) < Number(best.total) ? quote : best)).id
+    })
+    await open(page, `/en/admin/quotes/${mixedId}`)
+    await page.locator('.compare-quote').first().waitFor()
+    const marked = await page.locator('.compare-quote:has(.compare-quote__total--cheapest)').evaluateAll((cards) =>
+      cards.map((card) => card.getAttribute('data-quote')),
+    )
+    expect(marked.sort()).toEqual(expected.sort())
   })
 
   it('is closed without award after the question', async () => {

@@ -153,7 +153,7 @@ describe('quote request detail for staff', () => {
       post: () => answer(409, { error: { code: 'QUOTE_STATE', message: 'Changed meanwhile' } }),
     }
     const { wrapper, sent } = await mountScreen(QuoteDetail, '/en/admin/quotes/Q1', server(world))
-    const offered = () => wrapper.findAll('.invite__choice').map((choice) => `${choice.find('bdi').text()} | ${choice.find('.muted').text()}`)
+    const offered = () => wrapper.findAll('.invite__choice').map((choice) => `${choice.find('span > span').text()} | ${choice.find('.muted').text()}`)
     expect(offered()).toEqual(['Alpha Foods | Food supplies · Bahri', 'Tech Hub | IT services · Khartoum'])
     const send = () => wrapper.find('.invite button[type=submit]')
     expect(send().text()).toBe(`${t('quotes.invite')} (0)`)
