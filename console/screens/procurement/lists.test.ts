@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { answer, resetCore, type SentRequest } from '@/core/testing'
 import QuoteList from './QuoteList.vue'
+import Supplier from './Supplier.vue'
 import Suppliers from './Suppliers.vue'
 import { calls, mountScreen, t } from './testing'
 
@@ -146,5 +147,36 @@ describe('supplier directory', () => {
     )
     expect(wrapper.findAll('.suppliers__filters select')[1]!.findAll('option')).toHaveLength(1)
     expect(wrapper.text()).toContain(t('suppliers.none'))
+  })
+})
+
+describe('public supplier page', () => {
+  it('shows the company, its place, years, catalogue and products; an unknown supplier its error', async () => {
+    const found = {
+      id: 'K1',
+      supplier_id: 'S1',
+      company_name: 'Alpha Foods',
+      category: 'food_supplies',
+      state_ar: 'الخرطوم',
+      state_en: 'Khartoum',
+      city_ar: 'بحري',
+      city_en: 'Bahri',
+      years: 12,
+      catalog: { title: 'Grains', description: 'Dry goods' },
+      products: [{ id: 'P1', name: 'Rice', unit: 'kg' }],
+    }
+    const { wrapper, sent } = await mountScreen(Supplier, '/en/suppliers/S1', () => answer(200, { data: found }), 'organization')
+    expect(calls(sent)).toEqual(['GET /public/suppliers/S1'])
+    expect(wrapper.find('h1').text()).toBe('Alpha Foods')
+    expect(wrapper.find('.supplier__head .muted').text().replace(/\s+/g, ' ')).toBe('Food supplies · Khartoum · Bahri')
+    expect(wrapper.text()).toContain('12 years in business')
+    expect(wrapper.find('.supplier__catalog').text()).toContain('Grains')
+    expect(wrapper.findAll('.product-card').map((card) => card.find('strong').text())).toEqual(['Rice'])
+    wrapper.unmount()
+
+    const missing = await mountScreen(Supplier, '/en/suppliers/S9', () =>
+      answer(404, { error: { code: 'NOT_FOUND', message: 'Not found' } }),
+    )
+    expect(missing.wrapper.find('[role=alert]').text()).toBe('Not found')
   })
 })

@@ -22,12 +22,12 @@ export async function mountScreen(screen: Component, address: string, handler: H
     ['/:lang/quotes/:id', 'quote'],
     ['/:lang/my-catalog', 'my-catalog'],
     ['/:lang/suppliers', 'suppliers'],
+    ['/:lang/suppliers/:id', 'supplier'],
   ] as const
   const router = createRouter({
     history: createMemoryHistory(),
     routes: [
       ...routes.map(([path, name, props]) => ({ path, name, component: screen, props: props ?? false })),
-      { path: '/:lang/suppliers/:id', name: 'supplier', component: Blank },
       { path: '/:lang/admin/solutions/:id', name: 'admin-solution', component: Blank },
     ],
   })
