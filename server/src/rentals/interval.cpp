@@ -1,26 +1,12 @@
 #include "rentals/interval.hpp"
 
 #include <charconv>
+#include <chrono>
 
 namespace dv::rentals {
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(std::int64_t y, int m) {
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : days[m - 1];
-}
+namespace chrono = std::chrono;
 
 int number(std::string_view text) {
   int value = 0;
@@ -28,8 +14,8 @@ int number(std::string_view text) {
   return value;
 }
 
-std::int64_t khartoum_time(std::int64_t y, int m, int d, int minutes) {
-  return days_from_civil(y, m, d) * 86'400 + minutes * 60 - khartoum_offset;
+std::int64_t khartoum_time(chrono::sys_days day, int minutes = 0) {
+  return chrono::duration_cast<chrono::seconds>(day.time_since_epoch()).count() + minutes * 60 - khartoum_offset;
 }
 
 }  // namespace
@@ -38,23 +24,23 @@ std::optional<Interval> interval_of(std::string_view start_at, std::string_view 
   if (start_at.size() < 10) return std::nullopt;
   const bool has_time = start_at.size() == 16;
   if (has_time && unit != "hour") return std::nullopt;
-  const std::int64_t y = number(start_at.substr(0, 4));
-  const int m = number(start_at.substr(5, 2));
-  const int d = number(start_at.substr(8, 2));
+  const chrono::year_month_day date{chrono::year(number(start_at.substr(0, 4))),
+                                    chrono::month(static_cast<unsigned>(number(start_at.substr(5, 2)))),
+                                    chrono::day(static_cast<unsigned>(number(start_at.substr(8, 2))))};
+  if (!date.ok()) return std::nullopt;
   const int minutes = has_time ? number(start_at.substr(11, 2)) * 60 + number(start_at.substr(14, 2)) : 0;
   Interval interval;
-  interval.start = khartoum_time(y, m, d, minutes);
+  interval.start = khartoum_time(date, minutes);
   if (unit == "hour") {
     interval.end = interval.start + duration * 3600;
   } else if (unit == "day") {
     interval.end = interval.start + duration * 86'400;
   } else if (unit == "month") {
-    const std::int64_t months = y * 12 + (m - 1) + duration;
-    const std::int64_t end_y = months / 12;
-    const int end_m = static_cast<int>(months % 12) + 1;
-    // A client never gets less than the months paid for.
-    interval.end = d <= days_in_month(end_y, end_m) ? khartoum_time(end_y, end_m, d, 0)
-                                                    : khartoum_time(end_y, end_m, days_in_month(end_y, end_m), 0) + 86'400;
+    const chrono::year_month_day end = date + chrono::months(duration);
+    // A client never gets less than the months paid for: a day the end month
+    // lacks ends at the start of the day after that month.
+    interval.end = end.ok() ? khartoum_time(end)
+                            : khartoum_time(chrono::sys_days(end.year() / end.month() / chrono::last) + chrono::days(1));
   } else {
     return std::nullopt;
   }
@@ -62,9 +48,8 @@ std::optional<Interval> interval_of(std::string_view start_at, std::string_view 
 }
 
 std::int64_t khartoum_midnight(std::int64_t at) {
-  const std::int64_t local = at + khartoum_offset;
-  const std::int64_t day = local >= 0 ? local / 86'400 : (local - 86'399) / 86'400;
-  return day * 86'400 - khartoum_offset;
+  const auto local = chrono::sys_seconds(chrono::seconds(at + khartoum_offset));
+  return khartoum_time(chrono::floor<chrono::days>(local));
 }
 
 }  // namespace dv::rentals
