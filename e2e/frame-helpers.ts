@@ -1,8 +1,59 @@
-// Shared steps of the end-to-end tests: signing in through the form,
-// opening screens inside the running console, and the accessibility scan.
+// Shared steps of the end-to-end tests: the server and browser of a test file,
+// signing in through the form, opening screens inside the running console, and
+// the accessibility scan.
 import { AxeBuilder } from '@axe-core/playwright'
-import type { Page } from 'playwright-core'
-import { DEMO_PASSWORD, consoleUrl } from './harness'
+import type { Browser, Page } from 'playwright-core'
+import { afterAll, beforeAll } from 'vitest'
+import {
+  DEMO_PASSWORD,
+  DemoServer,
+  apiSignIn,
+  consoleUrl,
+  demo,
+  freshPage,
+  launchBrowser,
+  type ServerOptions,
+} from './harness'
+
+/** What a test file works with; filled in before its first test. */
+export interface AdminPage {
+  server: DemoServer
+  browser: Browser
+  page: Page
+  /** Script errors and content-policy violations the page reported. */
+  errors: string[]
+  /** The admin's API token, for setting up and checking data. */
+  token: string
+}
+
+export interface AdminPageOptions {
+  server?: ServerOptions
+  /** Runs before the page signs in: routes, window size and data the screens should show. */
+  beforeSignIn?: (bench: AdminPage) => Promise<void>
+}
+
+/**
+ * Starts a demo server and a browser page before the file's tests, with the
+ * admin signed in both through the API and in the page on the English admin
+ * screen, and closes both after them.
+ */
+export function useAdminPage(options: AdminPageOptions = {}): AdminPage {
+  const bench = {} as AdminPage
+  beforeAll(async () => {
+    bench.server = await DemoServer.start(options.server)
+    bench.browser = await launchBrowser()
+    Object.assign(bench, await freshPage(bench.browser))
+    bench.token = (await apiSignIn(demo.admin)).access_token
+    await options.beforeSignIn?.(bench)
+    await signInAs(bench.page, demo.admin, 'en')
+    await bench.page.waitForURL(/#\/en\/admin$/)
+  })
+  afterAll(async () => {
+    await bench.browser?.close()
+    await bench.server?.dispose()
+  })
+  return bench
+}
 
 /** Goes to a screen address inside the running console, as a link would. */
 export async function open(page: Page, screen: string): Promise<void> {
