@@ -1,19 +1,17 @@
 // Screenshots of the frame in both languages, both themes and two window sizes,
 // written to e2e/.out/ for people to look at; the test only checks they were made.
-import { mkdirSync } from 'node:fs'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
 import { DEMO_PASSWORD, DemoServer, consoleUrl, demo, freshPage, launchBrowser } from './harness'
-import { repoRoot } from './harness/paths'
 import { open, signInAs } from './frame-helpers'
+import { langs, shotsDir, themes } from './shots'
 
-const outDir = `${repoRoot}e2e/.out/frame`
+const outDir = shotsDir('frame')
 let server: DemoServer
 let browser: Browser
 let page: Page
 
 beforeAll(async () => {
-  mkdirSync(outDir, { recursive: true })
   server = await DemoServer.start({ settings: { min_windows: '99.0.0', idle_minutes: 5 } })
   browser = await launchBrowser()
   ;({ page } = await freshPage(browser))
@@ -28,8 +26,6 @@ const sizes = [
   [900, 600],
   [1280, 800],
 ] as const
-const themes = ['light', 'dark'] as const
-const langs = ['ar', 'en'] as const
 
 async function shoot(name: string) {
   for (const theme of themes) {

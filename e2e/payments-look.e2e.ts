@@ -1,36 +1,20 @@
 // The payments and earnings screens, their dialogs and the payment box in both
 // languages and both themes: screenshots written to e2e/.out/payments/ for
 // people to look at, and an accessibility scan with no serious or critical finding.
-import { mkdirSync } from 'node:fs'
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { API, DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { repoRoot } from './harness/paths'
-import { open, seriousFindings, signInAs } from './frame-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { API } from './harness'
+import { open, seriousFindings, useAdminPage } from './frame-helpers'
+import { looks, shotsDir } from './shots'
 
-const outDir = `${repoRoot}e2e/.out/payments`
-let server: DemoServer
-let browser: Browser
+const outDir = shotsDir('payments')
+const bench = useAdminPage()
 let page: Page
 let errors: string[]
 
-beforeAll(async () => {
-  mkdirSync(outDir, { recursive: true })
-  server = await DemoServer.start()
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
+beforeAll(() => {
+  ;({ page, errors } = bench)
 })
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
-})
-
-const langs = ['ar', 'en'] as const
-const themes = ['light', 'dark'] as const
-const cases = langs.flatMap((lang) => themes.map((theme) => [lang, theme] as const))
 
 /** The window at its usual and at a narrow width. */
 async function shoot(name: string, theme: string) {
@@ -43,8 +27,7 @@ async function shoot(name: string, theme: string) {
 }
 
 async function get<T>(path: string): Promise<T> {
-  const { access_token } = await apiSignIn(demo.admin)
-  const answer = await fetch(`${API}${path}`, { headers: { Authorization: `Bearer ${access_token}` } })
+  const answer = await fetch(`${API}${path}`, { headers: { Authorization: `Bearer ${bench.token}` } })
   return ((await answer.json()) as { data: T }).data
 }
 
@@ -62,7 +45,7 @@ async function payableOrder(): Promise<string> {
 }
 
 describe('payments screens', () => {
-  it.each(cases)('payments in %s, %s', async (lang, theme) => {
+  it.each(looks)('payments in %s, %s', async (lang, theme) => {
     await page.emulateMedia({ colorScheme: theme })
     await page.setViewportSize({ width: 1280, height: 860 })
     await open(page, `/${lang}/admin/payments`)
@@ -88,7 +71,7 @@ describe('payments screens', () => {
     await shoot(`payments-confirmed-${lang}`, theme)
   })
 
-  it.each(cases)('earnings in %s, %s', async (lang, theme) => {
+  it.each(looks)('earnings in %s, %s', async (lang, theme) => {
     await page.emulateMedia({ colorScheme: theme })
     await page.setViewportSize({ width: 1280, height: 860 })
     await open(page, `/${lang}/admin/earnings`)
@@ -110,7 +93,7 @@ describe('payments screens', () => {
 
   it('the payment box on an order, in both languages and themes', async () => {
     const id = await payableOrder()
-    for (const [lang, theme] of cases) {
+    for (const [lang, theme] of looks) {
       await page.emulateMedia({ colorScheme: theme })
       await page.setViewportSize({ width: 1100, height: 900 })
       await open(page, `/${lang}/admin/orders/${id}`)
