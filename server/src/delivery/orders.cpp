@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "auth/secrets.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
@@ -138,24 +137,8 @@ Json detail_json(db::Connection& db, const Actor& actor, const std::string& id) 
     if (!charge.is_null()) value["charge"] = std::move(charge);
   }
 
-  Json history = Json::array();
-  auto entries = db.query(
-      "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason FROM delivery_history "
-      "WHERE order_id = ? ORDER BY id",
-      order_id);
-  while (entries.step()) {
-    Json entry = {{"at", entries.text(0)}, {"status", entries.text(1)}};
-    if (!entries.is_null(2)) entry["reason"] = entries.text(2);
-    history.push_back(std::move(entry));
-  }
-  value["history"] = std::move(history);
+  value["history"] = platform::history_entries(db, history_table, order_id);
   return value;
-}
-
-void add_history(db::Connection& db, const std::string& order_id, std::string_view status,
-                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id) {
-  db.run("INSERT INTO delivery_history (order_id, at, status, reason, actor_id) VALUES (?, ?, ?, ?, ?)", order_id,
-         auth::unix_now(), status, reason, actor_id);
 }
 
 void tell(db::Connection& db, const std::string& user_id, const std::string& order_id, std::int64_t number,

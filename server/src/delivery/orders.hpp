@@ -9,6 +9,7 @@
 
 #include "db/database.hpp"
 #include "delivery/actions.hpp"
+#include "platform/history.hpp"
 
 namespace dv::delivery {
 
@@ -41,8 +42,8 @@ nlohmann::json row_json(const db::Statement& row, const Actor& actor, double com
 // The whole record: the row, the detail fields, actions, charge and history.
 nlohmann::json detail_json(db::Connection& db, const Actor& actor, const std::string& id);
 
-void add_history(db::Connection& db, const std::string& order_id, std::string_view status,
-                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id);
+// Where an order's status changes are kept, read back in its detail.
+inline constexpr platform::HistoryTable history_table{"delivery_history", "order_id"};
 
 // One change told to the order's client and driver in both languages;
 // never to the person who made it. `{n}` stands for the order's number.

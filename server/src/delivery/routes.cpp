@@ -153,7 +153,7 @@ http::Reply create(http::Context& ctx) {
         text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
         body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
         price.fee_cents, user.id, auth::unix_now());
-    add_history(ctx.db, id, status, std::nullopt, user.id);
+    platform::add_history(ctx.db, history_table, id, status, std::nullopt, user.id);
     if (price.fee_cents > 0) open_charge(ctx.db, id, number, organization_id, price.fee_cents);
     if (staff) {
       platform::audit(ctx.db, user.id, "order.create", subject_type, id,
@@ -235,7 +235,7 @@ http::Reply take(http::Context& ctx) {
   ctx.valid(rules::bodies::empty());
   return acting(ctx, Action::take, [&](const Actor& actor, const Order& order) {
     move(ctx.db, order, "taken", actor.user->id);
-    add_history(ctx.db, order.id, "taken", std::nullopt, actor.user->id);
+    platform::add_history(ctx.db, history_table, order.id, "taken", std::nullopt, actor.user->id);
     tell_parties(ctx.db, actor, order, std::nullopt, news_taken);
   });
 }
@@ -254,7 +254,7 @@ http::Reply assign(http::Context& ctx) {
     if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db))
       throw http::Error(409, "DRIVER_BUSY");
     move(ctx.db, order, "taken", driver_id);
-    add_history(ctx.db, order.id, "taken", std::nullopt, actor.user->id);
+    platform::add_history(ctx.db, history_table, order.id, "taken", std::nullopt, actor.user->id);
     audit_move(ctx.db, actor, "order.assign", order, "taken", {{"driver_id", driver_id}});
     tell_parties(ctx.db, actor, order, driver_id, news_assigned);
   });
@@ -288,7 +288,7 @@ http::Reply change_status(http::Context& ctx) {
       proof_id = files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, *type, bytes).id;
     }
     move(ctx.db, order, to, order.driver_id);
-    add_history(ctx.db, order.id, to, std::nullopt, actor.user->id);
+    platform::add_history(ctx.db, history_table, order.id, to, std::nullopt, actor.user->id);
     audit_move(ctx.db, actor, "order.status", order, to);
     if (action == Action::deliver) {
       std::optional<std::int64_t> net;
@@ -315,7 +315,7 @@ http::Reply release(http::Context& ctx) {
   const auto reason = text_member(body, "reason");
   return acting(ctx, Action::release, [&](const Actor& actor, const Order& order) {
     move(ctx.db, order, "available", std::nullopt, false);
-    add_history(ctx.db, order.id, "available", reason, actor.user->id);
+    platform::add_history(ctx.db, history_table, order.id, "available", reason, actor.user->id);
     audit_move(ctx.db, actor, "order.release", order, "available",
                {{"driver_id", order.driver_id ? Json(*order.driver_id) : Json(nullptr)},
                 {"reason", reason ? Json(*reason) : Json(nullptr)}});
@@ -328,7 +328,7 @@ http::Reply cancel(http::Context& ctx) {
   const auto reason = text_member(body, "reason");
   return acting(ctx, Action::cancel, [&](const Actor& actor, const Order& order) {
     move(ctx.db, order, "cancelled", order.driver_id);
-    add_history(ctx.db, order.id, "cancelled", reason, actor.user->id);
+    platform::add_history(ctx.db, history_table, order.id, "cancelled", reason, actor.user->id);
     if (order.fee) money::subject_cancelled(ctx.db, money::delivery, order.id);
     audit_move(ctx.db, actor, "order.cancel", order, "cancelled",
                {{"reason", reason ? Json(*reason) : Json(nullptr)}});
@@ -390,7 +390,7 @@ void register_routes(http::Router& router) {
         "UPDATE delivery_orders SET status = 'available' WHERE id = ? AND status = 'pending_payment' "
         "AND deleted_at IS NULL",
         order_id);
-    if (db.changes() == 1) add_history(db, order_id, "available", std::nullopt, staff.id);
+    if (db.changes() == 1) platform::add_history(db, history_table, order_id, "available", std::nullopt, staff.id);
   });
   // The delivery photo is the client's to see as well.
   files::let_see(proof_purpose, [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "auth/secrets.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
@@ -46,12 +45,6 @@ std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
   return rental;
 }
 
-void add_history(db::Connection& db, const std::string& rental_id, std::string_view status,
-                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id) {
-  db.run("INSERT INTO rental_history (rental_id, at, status, reason, actor_id) VALUES (?, ?, ?, ?, ?)", rental_id,
-         auth::unix_now(), status, reason, actor_id);
-}
-
 void move(db::Connection& db, const Rental& rental, std::string_view to) {
   db.run("UPDATE rentals SET status = ? WHERE id = ? AND status = ?", to, rental.id, rental.status);
   if (db.changes() != 1) throw http::Error(409, "RENTAL_STATE");
@@ -80,7 +73,7 @@ void tell(db::Connection& db, const std::string& user_id, const Rental& rental, 
 void cancel(db::Connection& db, const Rental& rental, const std::optional<std::string>& reason,
             const std::optional<std::string>& actor_id) {
   move(db, rental, "cancelled");
-  add_history(db, rental.id, "cancelled", reason, actor_id);
+  platform::add_history(db, history_table, rental.id, "cancelled", reason, actor_id);
   if (rental.has_charge) money::subject_cancelled(db, money::rental, rental.id);
   const News& news = reason == unpaid_reason && !actor_id ? news_expired : news_cancelled;
   if (actor_id != rental.organization_id) tell(db, rental.organization_id, rental, news, reason);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "platform/history.hpp"
 #include "rentals/actions.hpp"
 
 namespace dv::rentals {
@@ -21,8 +22,8 @@ struct Rental : RentalState {
 };
 std::optional<Rental> find_rental(db::Connection& db, const std::string& id);
 
-void add_history(db::Connection& db, const std::string& rental_id, std::string_view status,
-                 const std::optional<std::string>& reason, const std::optional<std::string>& actor_id);
+// Where a booking's status changes are kept, read back in its detail.
+inline constexpr platform::HistoryTable history_table{"rental_history", "rental_id"};
 
 // The conditional write of every status change: only while the booking is
 // still in the status it was judged in; else 409 RENTAL_STATE.

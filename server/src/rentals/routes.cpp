@@ -104,17 +104,7 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
     Json charge = money::charge_of(ctx.db, money::rental, id, user);
     if (!charge.is_null()) value["charge"] = std::move(charge);
   }
-  Json history = Json::array();
-  auto entries = ctx.db.query(
-      "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason FROM rental_history "
-      "WHERE rental_id = ? ORDER BY id",
-      id);
-  while (entries.step()) {
-    Json entry = {{"at", entries.text(0)}, {"status", entries.text(1)}};
-    if (!entries.is_null(2)) entry["reason"] = entries.text(2);
-    history.push_back(std::move(entry));
-  }
-  value["history"] = std::move(history);
+  value["history"] = platform::history_entries(ctx.db, history_table, id);
   return value;
 }
 
@@ -261,7 +251,7 @@ http::Reply create(http::Context& ctx) {
         text_member(body, "notes"), total, percent ? std::optional(std::to_string(*percent)) : std::nullopt,
         commission ? std::optional(std::to_string(*commission)) : std::nullopt,
         net ? std::optional(std::to_string(*net)) : std::nullopt, pay_by, user.id, auth::unix_now());
-    add_history(ctx.db, id, "requested", std::nullopt, user.id);
+    platform::add_history(ctx.db, history_table, id, "requested", std::nullopt, user.id);
     money::NewCharge charge;
     charge.kind = money::rental;
     charge.subject_id = id;
@@ -319,7 +309,7 @@ http::Reply change_status(http::Context& ctx) {
   return acting(ctx, action, [&](const Rental& rental) {
     const auth::User& user = ctx.user();
     move(ctx.db, rental, to);
-    add_history(ctx.db, rental.id, to, std::nullopt, user.id);
+    platform::add_history(ctx.db, history_table, rental.id, to, std::nullopt, user.id);
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "rental.status", subject_type, rental.id, {{"status", {rental.status, to}}});
     if (action == Action::complete && rental.owner_id && rental.commission_percent) {
@@ -388,7 +378,7 @@ void register_routes(http::Router& router) {
     if (!rental || rental->status != "requested") return;
     db.run("UPDATE rentals SET status = 'confirmed' WHERE id = ? AND status = 'requested'", rental_id);
     if (db.changes() != 1) return;
-    add_history(db, rental_id, "confirmed", std::nullopt, staff.id);
+    platform::add_history(db, history_table, rental_id, "confirmed", std::nullopt, staff.id);
     tell_others(db, staff.id, *rental, news_confirmed, true);
   });
   platform::on_due("rentals.unpaid", [](db::Connection& db, std::int64_t now) { cancel_unpaid(db, now); });
