@@ -107,12 +107,7 @@ class DeliveryActions : public ApiTest {
 // y allowed, F 403 FORBIDDEN, S 409 ORDER_STATE, N 404 NOT_FOUND.
 // driver@ drives the orders from `taken` on; driver.car2@ is another car
 // driver; driver.moto1@ drives motorbikes; company@ is another client.
-struct Row {
-  const char* who;
-  const char* action;
-  const char* by_status;
-};
-const Row table[] = {
+const ActionRow table[] = {
     {"admin@dunvelo.test", "take", "FFFFFFF"},
     {"admin@dunvelo.test", "assign", "SySSSSS"},
     {"admin@dunvelo.test", "advance", "SSyySSS"},
@@ -173,27 +168,20 @@ const Row table[] = {
     {"supplier@dunvelo.test", "cancel", "NNNNNNN"},
 };
 
-const std::map<char, std::pair<int, std::string>> expected_answer = {
-    {'y', {0, ""}}, {'F', {403, "FORBIDDEN"}}, {'S', {409, "ORDER_STATE"}}, {'N', {404, "NOT_FOUND"}}};
-
 TEST_F(DeliveryActions, EveryActionOfEveryUserInEveryStatusAnswersAsTheTableSays) {
   // Refusals change nothing, so one order per status serves them all.
   std::map<std::string, std::string> shared;
   for (const char* status : statuses) shared[status] = order_in(status);
 
-  for (const Row& row : table) {
+  for (const ActionRow& row : table) {
     for (int i = 0; i < 7; ++i) {
       const std::string status = statuses[i];
       const char letter = row.by_status[i];
       const std::string id = letter == 'y' ? order_in(status) : shared[status];
       const Answer answer = act(row.action, as(row.who), id, status);
       const std::string where = std::string(row.who) + " " + row.action + " in " + status;
-      if (letter == 'y') {
-        EXPECT_TRUE(answer.status == 200 || answer.status == 204) << where << ": " << answer.body.dump();
-      } else {
-        const auto& [code_status, code] = expected_answer.at(letter);
-        EXPECT_EQ(answer.status, code_status) << where << ": " << answer.body.dump();
-        EXPECT_EQ(answer.error_code(), code) << where;
+      expect_as_table_says(answer, letter, "ORDER_STATE", where, row.action == "delete"s ? 204 : 200);
+      if (letter != 'y') {
         EXPECT_EQ(status_of(id), status) << where << ": a refusal changed the order";
       }
     }
@@ -204,13 +192,10 @@ TEST_F(DeliveryActions, TheDetailOffersExactlyTheActionsTheTableAllows) {
   for (int i = 0; i < 7; ++i) {
     const std::string status = statuses[i];
     const std::string id = order_in(status);
-    std::map<std::string, std::set<std::string>> allowed;
     std::set<std::string> visible_to;
-    for (const Row& row : table) {
-      if (row.by_status[i] == 'y') allowed[row.who].insert(row.action);
+    for (const ActionRow& row : table)
       if (row.by_status[i] != 'N') visible_to.insert(row.who);
-    }
-    for (const Row& row : table) {
+    for (const ActionRow& row : table) {
       const Answer detail = call("GET", "/delivery-orders/" + id, std::nullopt, as(row.who));
       const std::string where = std::string(row.who) + " in " + status;
       if (!visible_to.contains(row.who)) {
@@ -218,8 +203,7 @@ TEST_F(DeliveryActions, TheDetailOffersExactlyTheActionsTheTableAllows) {
         continue;
       }
       ASSERT_EQ(detail.status, 200) << where << ": " << detail.body.dump();
-      const auto offered = detail.body["data"]["actions"].get<std::set<std::string>>();
-      EXPECT_EQ(offered, allowed[row.who]) << where;
+      EXPECT_EQ(offered_actions(detail), allowed_actions(table, row.who, i)) << where;
     }
   }
 }

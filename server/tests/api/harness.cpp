@@ -1,8 +1,10 @@
 #include "harness.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
@@ -110,6 +112,47 @@ void ApiTest::use_costly_hash(const std::string& email) {
   const auto hash = auth::hash_password(demo_password);
   auth::set_hash_cost(auth::HashCost::minimal);
   db()->run("UPDATE users SET password_hash = ? WHERE email = ?", hash, email);
+}
+
+void expect_as_table_says(const Answer& answer, char letter, const std::string& state_code, const std::string& what,
+                          int allowed_status) {
+  int status = allowed_status;
+  std::string code;
+  switch (letter) {
+    case 'y':
+      break;
+    case 'F':
+      status = 403;
+      code = "FORBIDDEN";
+      break;
+    case 'S':
+      status = 409;
+      code = state_code;
+      break;
+    case 'N':
+      status = 404;
+      code = "NOT_FOUND";
+      break;
+    default:
+      ADD_FAILURE() << what << ": the table has no letter " << letter;
+  }
+  EXPECT_EQ(answer.status, status) << what << ": " << answer.body.dump();
+  EXPECT_EQ(answer.error_code(), code) << what;
+}
+
+std::vector<std::string> allowed_actions(std::span<const ActionRow> table, const std::string& who, int column) {
+  std::vector<std::string> allowed;
+  for (const ActionRow& row : table)
+    if (row.who == who && std::string_view(row.action) != "view" && row.by_status[column] == 'y')
+      allowed.emplace_back(row.action);
+  std::sort(allowed.begin(), allowed.end());
+  return allowed;
+}
+
+std::vector<std::string> offered_actions(const Answer& detail) {
+  std::vector<std::string> offered = detail.body["data"]["actions"];
+  std::sort(offered.begin(), offered.end());
+  return offered;
 }
 
 std::string link_token(const std::string& mail_body) {

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -78,6 +80,26 @@ class ApiTest : public ::testing::Test {
   int port_ = 0;
   std::string admin2fa_key_;
 };
+
+// A table of what each kind of user may do to a record in each status: one
+// letter per status column, y allowed, F 403 FORBIDDEN, S 409 with the
+// area's state code, N 404 NOT_FOUND.
+struct ActionRow {
+  const char* who;
+  const char* action;
+  const char* by_status;
+};
+
+// Checks an answer against its letter in the table; y answers `allowed_status`.
+void expect_as_table_says(const Answer& answer, char letter, const std::string& state_code, const std::string& what,
+                          int allowed_status = 200);
+
+// The actions the table lets `who` take in a status column, "view" aside,
+// sorted: what the record's detail should offer them.
+std::vector<std::string> allowed_actions(std::span<const ActionRow> table, const std::string& who, int column);
+
+// The actions a record's detail answer offers, sorted.
+std::vector<std::string> offered_actions(const Answer& detail);
 
 // The token after the last "#" of the first link in a mail body.
 std::string link_token(const std::string& mail_body);

@@ -143,12 +143,7 @@ class Procurement : public ApiTest {
 // One letter per status: submitted, open, awarded, closed. y allowed,
 // F 403 FORBIDDEN, S 409 QUOTE_STATE, N 404 NOT_FOUND. The requests are the
 // client's; from `open` on the invited supplier was asked and has quoted.
-struct Row {
-  const char* who;
-  const char* action;
-  const char* by_status;
-};
-const Row table[] = {
+const ActionRow table[] = {
     {admin, "view", "yyyy"},        {admin, "send", "yySS"},        {admin, "award", "SySS"},
     {admin, "close", "yySS"},       {admin, "quote", "FFFF"},       {employee, "view", "yyyy"},
     {employee, "send", "yySS"},     {employee, "award", "SySS"},    {employee, "close", "yySS"},
@@ -165,42 +160,20 @@ const Row table[] = {
 const char* const statuses[] = {"submitted", "open", "awarded", "closed"};
 
 TEST_F(Procurement, every_action_for_every_user_in_every_status) {
-  for (const Row& row : table) {
+  for (const ActionRow& row : table) {
     for (int i = 0; i < 4; ++i) {
       const std::string id = request_in(statuses[i]);
       const Answer answer = act(row.action, row.who, id);
-      const std::string what =
-          std::string(row.who) + " " + row.action + " in " + statuses[i] + ": " + answer.body.dump();
-      switch (row.by_status[i]) {
-        case 'y': {
-          EXPECT_EQ(answer.status, 200) << what;
-          EXPECT_EQ(answer.body["data"]["id"], id) << what;
-          if (std::string(row.action) != "view") break;
-          // The detail lists exactly the actions the table allows this user now.
-          std::vector<std::string> expected;
-          for (const Row& other : table)
-            if (std::string(other.who) == row.who && std::string(other.action) != "view" && other.by_status[i] == 'y')
-              expected.emplace_back(other.action);
-          std::vector<std::string> listed = answer.body["data"]["actions"];
-          std::sort(expected.begin(), expected.end());
-          std::sort(listed.begin(), listed.end());
-          EXPECT_EQ(listed, expected) << what;
-          break;
+      const std::string what = std::string(row.who) + " " + row.action + " in " + statuses[i];
+      expect_as_table_says(answer, row.by_status[i], "QUOTE_STATE", what);
+      if (row.by_status[i] == 'y') {
+        EXPECT_EQ(answer.body["data"]["id"], id) << what;
+        // The detail lists exactly the actions the table allows this user now.
+        if (std::string(row.action) == "view") {
+          EXPECT_EQ(offered_actions(answer), allowed_actions(table, row.who, i)) << what;
         }
-        case 'F':
-          EXPECT_EQ(answer.status, 403) << what;
-          EXPECT_EQ(answer.error_code(), "FORBIDDEN") << what;
-          break;
-        case 'S':
-          EXPECT_EQ(answer.status, 409) << what;
-          EXPECT_EQ(answer.error_code(), "QUOTE_STATE") << what;
-          break;
-        default:
-          EXPECT_EQ(answer.status, 404) << what;
-          EXPECT_EQ(answer.error_code(), "NOT_FOUND") << what;
-      }
-      // A refused action changes nothing.
-      if (row.by_status[i] != 'y') {
+      } else {
+        // A refused action changes nothing.
         EXPECT_EQ(status_of(id), statuses[i]) << what;
       }
     }

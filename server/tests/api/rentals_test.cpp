@@ -98,12 +98,7 @@ class Rentals : public ApiTest {
 
 // One letter per status: requested, confirmed, active, completed, cancelled.
 // y allowed, F 403 FORBIDDEN, S 409 RENTAL_STATE, N 404 NOT_FOUND.
-struct Row {
-  const char* who;
-  const char* action;
-  const char* by_status;
-};
-const Row table[] = {
+const ActionRow table[] = {
     {admin, "view", "yyyyy"},     {admin, "start", "SySSS"},     {admin, "complete", "SSySS"},
     {admin, "cancel", "yySSS"},   {client, "view", "yyyyy"},     {client, "start", "FFFFF"},
     {client, "complete", "FFFFF"}, {client, "cancel", "yySSS"},  {owner, "view", "yyyyy"},
@@ -114,26 +109,16 @@ const Row table[] = {
 
 TEST_F(Rentals, every_action_for_every_user_in_every_status) {
   const char* statuses[] = {"requested", "confirmed", "active", "completed", "cancelled"};
-  const std::map<char, std::pair<int, std::string>> meaning = {
-      {'y', {200, ""}}, {'F', {403, "FORBIDDEN"}}, {'S', {409, "RENTAL_STATE"}}, {'N', {404, "NOT_FOUND"}}};
   int day = 40;
-  for (const Row& row : table) {
+  for (const ActionRow& row : table) {
     for (int s = 0; s < 5; ++s) {
       const std::string id = booking_in(statuses[s], ++day);
+      const std::string what = std::string(row.who) + " " + row.action + " in " + statuses[s];
       // The detail offers exactly what the rule allows.
       if (row.by_status[s] != 'N' && std::string(row.action) == "view") {
-        std::set<std::string> offered, allowed;
-        const Answer shown = act("view", row.who, id);
-        for (const auto& name : shown.body["data"]["actions"]) offered.insert(name);
-        for (const Row& other : table)
-          if (std::string(other.who) == row.who && std::string(other.action) != "view" && other.by_status[s] == 'y')
-            allowed.insert(other.action);
-        EXPECT_EQ(offered, allowed) << row.who << " " << statuses[s];
+        EXPECT_EQ(offered_actions(act("view", row.who, id)), allowed_actions(table, row.who, s)) << what;
       }
-      const Answer answer = act(row.action, row.who, id);
-      const auto& [status, code] = meaning.at(row.by_status[s]);
-      EXPECT_EQ(answer.status, status) << row.who << " " << row.action << " " << statuses[s] << answer.body.dump();
-      EXPECT_EQ(answer.error_code(), code) << row.who << " " << row.action << " " << statuses[s];
+      expect_as_table_says(act(row.action, row.who, id), row.by_status[s], "RENTAL_STATE", what);
     }
   }
 }

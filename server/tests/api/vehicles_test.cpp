@@ -95,12 +95,7 @@ class Vehicles : public ApiTest {
 // One letter per state: under_review, approved, rejected (all listed), then
 // approved and paused. y allowed, F 403 FORBIDDEN, S 409 VEHICLE_STATE,
 // N 404 NOT_FOUND. org@ owns the vehicles; company@ is another owner.
-struct Row {
-  const char* who;
-  const char* action;
-  const char* by_state;
-};
-const Row table[] = {
+const ActionRow table[] = {
     {"admin@dunvelo.test", "view", "yyyy"},      {"admin@dunvelo.test", "change", "yyyy"},
     {"admin@dunvelo.test", "approve", "yySy"},   {"admin@dunvelo.test", "reject", "yySy"},
     {"admin@dunvelo.test", "pause", "yyyS"},     {"admin@dunvelo.test", "resume", "SSSy"},
@@ -118,28 +113,15 @@ const Row table[] = {
 TEST_F(Vehicles, every_action_for_every_user_in_every_state) {
   const std::pair<const char*, const char*> states[] = {
       {"under_review", "listed"}, {"approved", "listed"}, {"rejected", "listed"}, {"approved", "paused"}};
-  for (const Row& row : table) {
+  for (const ActionRow& row : table) {
     for (int i = 0; i < 4; ++i) {
       const std::string id = vehicle_in(states[i].first, states[i].second);
       const Answer answer = act(row.action, as(row.who), id);
-      const std::string what = std::string(row.who) + " " + row.action + " in " + states[i].first + "/" +
-                               states[i].second + ": " + answer.body.dump();
-      switch (row.by_state[i]) {
-        case 'y':
-          EXPECT_EQ(answer.status, 200) << what;
-          EXPECT_EQ(answer.body["data"]["id"], id) << what;
-          break;
-        case 'F':
-          EXPECT_EQ(answer.status, 403) << what;
-          EXPECT_EQ(answer.error_code(), "FORBIDDEN") << what;
-          break;
-        case 'S':
-          EXPECT_EQ(answer.status, 409) << what;
-          EXPECT_EQ(answer.error_code(), "VEHICLE_STATE") << what;
-          break;
-        default:
-          EXPECT_EQ(answer.status, 404) << what;
-          EXPECT_EQ(answer.error_code(), "NOT_FOUND") << what;
+      const std::string what =
+          std::string(row.who) + " " + row.action + " in " + states[i].first + "/" + states[i].second;
+      expect_as_table_says(answer, row.by_status[i], "VEHICLE_STATE", what);
+      if (row.by_status[i] == 'y') {
+        EXPECT_EQ(answer.body["data"]["id"], id) << what;
       }
     }
   }
