@@ -1,6 +1,6 @@
 // Test support for the client core: a fake server behind `fetch`, and a reset
 // of the core's shared state between tests.
-import { vi } from 'vitest'
+import { afterEach, beforeEach, vi } from 'vitest'
 import { i18n, type Locale } from '@/i18n'
 import { hooks, type PlatformHooks } from './hooks'
 import { endSession } from './session'
@@ -55,6 +55,15 @@ export function resetCore(locale: Locale = 'en'): void {
   localStorage.clear()
   i18n.global.locale.value = locale
   vi.unstubAllGlobals()
+}
+
+/** For a file of screen tests: each test starts on a fresh core in the language and leaves an empty page. */
+export function freshScreenEachTest(locale: Locale = 'en'): void {
+  beforeEach(() => resetCore(locale))
+  afterEach(() => {
+    document.body.innerHTML = ''
+    resetCore()
+  })
 }
 
 /** A user record with the given id. */

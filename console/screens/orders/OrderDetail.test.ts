@@ -1,24 +1,15 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { defineComponent, h } from 'vue'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import OrderDetail from './OrderDetail.vue'
 import { mountScreen, t } from './testing'
 
 // The payment box is its own piece; here only its signal counts.
-vi.mock('@/screens/payments/PaymentBox.vue', () => ({
-  default: defineComponent({
-    props: { charge: { type: Object, required: true } },
-    emits: ['uploaded'],
-    setup: (_, { emit }) => () => h('button', { class: 'fake-upload', onClick: () => emit('uploaded') }, 'upload'),
-  }),
+vi.mock('@/screens/payments/PaymentBox.vue', async () => ({
+  default: (await import('@/screens/orders/testing')).FakePaymentBox,
 }))
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 function order(extra: object = {}) {
   return {

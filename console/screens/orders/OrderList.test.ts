@@ -1,14 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, resetCore } from '@/core/testing'
+import { answer, freshScreenEachTest } from '@/core/testing'
 import OrderList from './OrderList.vue'
 import { mountScreen, t } from './testing'
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 function row(id: string, extra: object = {}) {
   return {
@@ -68,13 +64,13 @@ describe('order list', () => {
       page([row('1', { driver_report: 'Flat tyre' }), row('2', { fee: null, earns: null, driver_report: '' })]),
     )
     const [first, second] = wrapper.findAll('.order-row')
-    expect(first!.attributes('href')).toBe('/en/admin/orders/1')
+    expect(first!.find('a').attributes('href')).toBe('/en/admin/orders/1')
     expect(first!.text()).toContain('#1001')
     expect(first!.text()).toContain(t('orders.status.available'))
     expect(first!.text()).toContain(t('orders.driverReport'))
     expect(first!.find('.order-row__amount').text()).toBe('2,500 SDG')
-    expect(first!.find('.order-row__route').text()).toBe('Pickup: Bahri · Drop-off: Omdurman')
-    expect(first!.find('.order-row__facts').text()).toMatch(/^Nile Traders · Car · 12 kg · 07\/03\/2025/)
+    expect(first!.find('.record-card__line').text()).toBe('Pickup: Bahri · Drop-off: Omdurman')
+    expect(first!.find('.record-card__facts').text()).toMatch(/^Nile Traders · Car · 12 kg · 07\/03\/2025/)
     expect(second!.text()).not.toContain(t('orders.driverReport'))
     expect(second!.find('.order-row__amount').text()).toBe(t('solutions.included'))
     // One page: no pager and no total.

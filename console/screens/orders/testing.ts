@@ -2,7 +2,7 @@
 // and a signed-in user.
 import { flushPromises, mount } from '@vue/test-utils'
 import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
-import { h, type Component } from 'vue'
+import { defineComponent, h, type Component } from 'vue'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
 import { fakeServer, user, type Handler } from '@/core/testing'
@@ -45,3 +45,10 @@ export async function mountRoutes(
 }
 
 export const t = (key: string) => i18n.global.t(key)
+
+/** Stands in for the payment box, tested on its own: a button that signals an upload. */
+export const FakePaymentBox = defineComponent({
+  props: { charge: { type: Object, required: true } },
+  emits: ['uploaded'],
+  setup: (_, { emit }) => () => h('button', { class: 'fake-upload', onClick: () => emit('uploaded') }, 'upload'),
+})

@@ -1,14 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import Catalog from './Catalog.vue'
 import { answerDialog, button, calls, mountScreen, pickFile, question, t } from './testing'
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 const catalogs = [
   { id: 'K1', title: 'Grains', description: 'Dry goods', company_name: 'Alpha Foods' },

@@ -1,16 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import QuoteList from './QuoteList.vue'
 import Supplier from './Supplier.vue'
 import Suppliers from './Suppliers.vue'
 import { calls, mountScreen, t } from './testing'
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 function row(id: string, extra: object = {}) {
   return {
@@ -51,11 +47,11 @@ describe('quote list', () => {
       page([row('1'), row('2', { organization: null, status: 'submitted', quoted: 0, invited: 0 })]),
     )
     const [first, second] = wrapper.findAll('.quote-row')
-    expect(first!.attributes('href')).toBe('/en/admin/quotes/1')
-    expect(first!.find('.quote-row__top').text()).toMatch(/^#1001\s*Collecting quotes\s*07\/03\/2026/)
-    expect(first!.find('.quote-row__items').text()).toBe('Rice، Oil')
-    expect(first!.find('.quote-row__facts').text().replace(/\s+/g, ' ')).toBe('Nile Traders · 1 of 3 have quoted · Bahri')
-    expect(second!.find('.quote-row__facts').text().replace(/\s+/g, ' ')).toBe(
+    expect(first!.find('a').attributes('href')).toBe('/en/admin/quotes/1')
+    expect(first!.find('.record-card__top').text()).toMatch(/^#1001\s*Collecting quotes\s*07\/03\/2026/)
+    expect(first!.find('.record-card__line').text()).toBe('Rice، Oil')
+    expect(first!.find('.record-card__facts').text().replace(/\s+/g, ' ')).toBe('Nile Traders · 1 of 3 have quoted · Bahri')
+    expect(second!.find('.record-card__facts').text().replace(/\s+/g, ' ')).toBe(
       `${t('quotes.staffRequest')} · 0 of 0 have quoted · Bahri`,
     )
     expect(wrapper.find('a[href="/en/admin/catalogs"]').text()).toBe(t('suppliers.catalogs'))
@@ -71,9 +67,9 @@ describe('quote list', () => {
     )
     expect(wrapper.find('h1').text()).toBe(t('quotes.incoming'))
     const card = wrapper.find('.quote-row')
-    expect(card.attributes('href')).toBe('/en/quotes/1')
+    expect(card.find('a').attributes('href')).toBe('/en/quotes/1')
     expect(card.text()).toContain(t('quotes.quoteStatus.invited'))
-    expect(card.find('.quote-row__facts').text()).toBe('Bahri')
+    expect(card.find('.record-card__facts').text()).toBe('Bahri')
     expect(wrapper.find('.quotes__links a').exists()).toBe(false)
   })
 

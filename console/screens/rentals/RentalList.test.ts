@@ -1,14 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
 import { mountRentals, rentalRow } from './testing'
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 const rows = [
   rentalRow(),
@@ -33,8 +29,8 @@ const paths = (sent: SentRequest[]) => sent.map((request) => request.path)
 /** Each card as the texts of its parts: number, chips and amount, then the two lines. */
 const cards = (wrapper: VueWrapper) =>
   wrapper.findAll('.rental-row').map((card) => [
-    ...card.findAll('.rental-row__top > *').map((part) => part.text()),
-    ...card.findAll(':scope > span:not(.rental-row__top)').map((line) => line.text().replace(/\s+/g, ' ')),
+    ...card.findAll('.record-card__top > *').map((part) => part.text()),
+    ...card.findAll('.record-card > span:not(.record-card__top)').map((line) => line.text().replace(/\s+/g, ' ')),
   ])
 
 describe('booking list', () => {
@@ -52,14 +48,14 @@ describe('booking list', () => {
         'Nile Traders · 20/12/2026, 09:00:00 — 20/12/2026, 14:00:00',
       ],
     ])
-    expect(wrapper.find('.rental-row').attributes('href')).toBe('/en/admin/rentals/R1')
+    expect(wrapper.find('.rental-row a').attributes('href')).toBe('/en/admin/rentals/R1')
   })
 
   it('other roles: no client name, cards open their own route; Arabic city', async () => {
     resetCore('ar')
     const { wrapper } = await mountRentals('/ar/bookings', server(), 'vehicle_partner')
     const first = wrapper.find('.rental-row')
-    expect(first.attributes('href')).toBe('/ar/bookings/R1')
+    expect(first.find('a').attributes('href')).toBe('/ar/bookings/R1')
     expect(first.text()).toContain('الخرطوم')
     expect(first.text()).not.toContain('Nile Traders')
   })

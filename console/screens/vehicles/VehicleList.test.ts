@@ -1,14 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, resetCore } from '@/core/testing'
+import { answer, freshScreenEachTest, resetCore } from '@/core/testing'
 import VehicleList from './VehicleList.vue'
 import { mountVehicles, row } from './testing'
 
-beforeEach(() => resetCore('en'))
-afterEach(() => {
-  document.body.innerHTML = ''
-  resetCore()
-})
+freshScreenEachTest()
 
 const page = (rows: object[], total = rows.length) => () => answer(200, { data: rows, meta: { total, per_page: 20 } })
 const rows = [
@@ -48,16 +44,16 @@ describe('vehicle list', () => {
     const { wrapper } = await mountVehicles(VehicleList, '/en/admin/vehicles', page(rows))
     expect(wrapper.find('h1').text()).toBe('Vehicles')
     const cards = wrapper.findAll('.vehicle-row')
-    expect(cards.map((card) => card.find('.vehicle-row__top').text())).toEqual([
+    expect(cards.map((card) => card.find('.record-card__top').text())).toEqual([
       'Hilux 4x4KRT 1ApprovedNot offered',
       'Saloon carKRT 2Rejected',
     ])
     expect(cards[0]!.find('bdi[dir=ltr]').text()).toBe('KRT 1')
-    expect(cards.map((card) => card.find('.vehicle-row__facts').text())).toEqual([
+    expect(cards.map((card) => card.find('.record-card__facts').text())).toEqual([
       'Khartoum · Nile Traders',
       'Khartoum · Dunvelo',
     ])
-    expect(cards[0]!.attributes('href')).toBe('/en/admin/vehicles/1')
+    expect(cards[0]!.find('a').attributes('href')).toBe('/en/admin/vehicles/1')
     expect(wrapper.find('a.button').attributes('href')).toBe('/en/admin/vehicles/new')
     expect(wrapper.find('.pager').exists()).toBe(false)
   })
@@ -66,17 +62,17 @@ describe('vehicle list', () => {
     resetCore('ar')
     const { wrapper } = await mountVehicles(VehicleList, '/ar/my-vehicles', page(rows), 'vehicle_partner')
     expect(wrapper.find('h1').text()).toBe('مركباتي')
-    expect(wrapper.find('.vehicle-row__facts').text()).toBe('الخرطوم')
-    expect(wrapper.find('.vehicle-row').attributes('href')).toBe('/ar/my-vehicles/1')
+    expect(wrapper.find('.record-card__facts').text()).toBe('الخرطوم')
+    expect(wrapper.find('.vehicle-row a').attributes('href')).toBe('/ar/my-vehicles/1')
     expect(wrapper.find('a.button').attributes('href')).toBe('/ar/my-vehicles/new')
   })
 
   it('says so when a page has no row, and shows a failed load', async () => {
     const empty = await mountVehicles(VehicleList, '/en/admin/vehicles', page([]))
-    expect(empty.wrapper.find('.vehicles__none').text()).toBe('Nothing here yet.')
+    expect(empty.wrapper.find('.card-list__none').text()).toBe('Nothing here yet.')
     empty.wrapper.unmount()
     const failed = await mountVehicles(VehicleList, '/en/admin/vehicles', () => 'offline')
     expect(failed.wrapper.find('.form-error').text()).not.toBe('')
-    expect(failed.wrapper.find('.vehicles__none').exists()).toBe(false)
+    expect(failed.wrapper.find('.card-list__none').exists()).toBe(false)
   })
 })
