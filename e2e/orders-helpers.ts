@@ -29,6 +29,12 @@ export async function offlineMap(context: BrowserContext): Promise<string[]> {
   return escaped
 }
 
+/** A page of a list as the API answers it. */
+export interface Paged<T> {
+  data: T[]
+  meta: { total: number; per_page: number }
+}
+
 /** One API call with a bearer token; the answer's `data`, or the whole answer when paged. */
 export async function api<T = unknown>(token: string, method: string, path: string, body?: unknown): Promise<T> {
   const answer = await fetch(API + path, {

@@ -2,11 +2,10 @@
 // dashboard's query keys, a delivery from assignment to the photo, cancel and
 // delete, staff notes, and placing an order on the map with one order for a
 // repeated send.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page, Request } from 'playwright-core'
-import { DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { open, signInAs } from './frame-helpers'
-import { api, offlineMap, pictureSize, pngPhoto, storedFile } from './orders-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page, Request } from 'playwright-core'
+import { open, useAdminPage } from './frame-helpers'
+import { api, offlineMap, pictureSize, pngPhoto, storedFile, type Paged } from './orders-helpers'
 
 interface Row {
   id: string
@@ -16,31 +15,20 @@ interface Row {
   driver_report?: string | null
   organization?: { name: string }
 }
-interface Paged<T> {
-  data: T[]
-  meta: { total: number; per_page: number }
-}
 
-let server: DemoServer
-let browser: Browser
 let page: Page
 let errors: string[]
 let escaped: string[]
 let token: string
 
-beforeAll(async () => {
-  server = await DemoServer.start()
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  escaped = await offlineMap(page.context())
-  token = (await apiSignIn(demo.admin)).access_token
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
+const bench = useAdminPage({
+  beforeSignIn: async ({ page }) => {
+    escaped = await offlineMap(page.context())
+  },
 })
 
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
+beforeAll(() => {
+  ;({ page, errors, token } = bench)
 })
 
 const orders = (query: string) => api<Paged<Row>>(token, 'GET', `/delivery-orders?${query}`)
@@ -56,8 +44,8 @@ function nextListRequest(): Promise<string> {
 }
 
 async function shownRows(): Promise<string[]> {
-  await page.locator('.order-row, .card-list__none').first().waitFor()
-  return page.locator('.order-row .record-card__number').allTextContents()
+  await page.locator('.order-row, .orders__none').first().waitFor()
+  return page.locator('.order-row__number').allTextContents()
 }
 
 async function openOrder(id: string) {

@@ -1,16 +1,15 @@
 // The money path against the real server: a receipt upload whose answer is
 // lost and repeated, confirm with a reused bank reference, reject, refund and
 // a payout, driven through the payment box, the payments and earnings screens.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page, Request } from 'playwright-core'
-import { API, DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { open, signInAs } from './frame-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page, Request } from 'playwright-core'
+import { API, freshPage } from './harness'
+import { open, useAdminPage } from './frame-helpers'
 
-let server: DemoServer
-let browser: Browser
+const bench = useAdminPage({ server: { args: ['--test-lose-receipt-answers', '1'] } })
 let page: Page
 let errors: string[]
-let token = ''
+let token: string
 
 interface Charge {
   id: string
@@ -72,7 +71,7 @@ async function showStatus(label: string, status: string) {
 
 /** A picture larger than the upload reduces, as PNG: a screenshot of a wide blank page. */
 async function widePicture(): Promise<Buffer> {
-  const { page: canvas } = await freshPage(browser)
+  const { page: canvas } = await freshPage(bench.browser)
   await canvas.setViewportSize({ width: 2000, height: 1100 })
   await canvas.setContent('<body style="margin:0;background:linear-gradient(90deg,#770303,#f7f3f3)"></body>')
   const png = await canvas.screenshot({ type: 'png' })
@@ -83,18 +82,8 @@ async function widePicture(): Promise<Buffer> {
 const orderCard = (number: string | number) =>
   page.locator('.payment').filter({ has: page.locator('a', { hasText: `#${number}` }) })
 
-beforeAll(async () => {
-  server = await DemoServer.start({ args: ['--test-lose-receipt-answers', '1'] })
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  token = (await apiSignIn(demo.admin)).access_token
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
+beforeAll(() => {
+  ;({ page, errors, token } = bench)
 })
 
 describe('money path', () => {

@@ -3,16 +3,12 @@
 // comparison marks the cheapest per currency and one supplier is awarded; a
 // request closed without award; a catalogue edited and a product added with a
 // reduced picture, then removed.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { open, seriousFindings, signInAs } from './frame-helpers'
-import { api, pictureSize, pngPhoto, storedFile } from './orders-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { apiSignIn } from './harness'
+import { open, seriousFindings, useAdminPage } from './frame-helpers'
+import { api, pictureSize, pngPhoto, storedFile, type Paged } from './orders-helpers'
 
-interface Paged<T> {
-  data: T[]
-  meta: { total: number; per_page: number }
-}
 interface Entry {
   id: string
   supplier_id: string
@@ -32,25 +28,14 @@ interface Request {
   items: { id: string; name: string; quantity: number | string }[]
 }
 
-let server: DemoServer
-let browser: Browser
+const bench = useAdminPage()
 let page: Page
 let errors: string[]
 let token: string
 let requestId = ''
 
-beforeAll(async () => {
-  server = await DemoServer.start()
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  token = (await apiSignIn(demo.admin)).access_token
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
+beforeAll(() => {
+  ;({ page, errors, token } = bench)
 })
 
 const chip = () => page.locator('.quote__head .chip').first()
@@ -72,7 +57,7 @@ async function supplierEmails(): Promise<Map<string, string>> {
 describe('quote request', () => {
   it('is raised with three items, an item error first shown at its own fields', async () => {
     await open(page, '/en/admin/quotes')
-    await page.locator('.quote-row, .card-list__none').first().waitFor()
+    await page.locator('.quote-row, .quotes__none').first().waitFor()
     expect(await seriousFindings(page)).toEqual([])
     await page.getByRole('link', { name: 'Request a quote' }).click()
     await page.waitForURL(/#\/en\/admin\/quotes\/new$/)

@@ -2,12 +2,7 @@
 // a partner with a driver price by the day, a free start date for it, the demo
 // organization, and receipts uploaded as the client would.
 import { API } from './harness'
-import { api, pngPhoto } from './orders-helpers'
-
-export interface Paged<T> {
-  data: T[]
-  meta: { total: number; per_page: number }
-}
+import { api, pngPhoto, type Paged } from './orders-helpers'
 
 interface PublicVehicle {
   prices: { unit: string; price: number | string; driver_price: number | string | null }[]

@@ -3,10 +3,10 @@
 // confirmed on the payments screen, the vehicle is handed over and returned,
 // and the owner's earning waits on the earnings screen; a booking left unpaid
 // past its deadline is cancelled by the platform.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { API, DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { open, seriousFindings, signInAs } from './frame-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { API, apiSignIn, demo } from './harness'
+import { open, seriousFindings, useAdminPage } from './frame-helpers'
 import { api } from './orders-helpers'
 import { bookableVehicle, freeStart, organizationId, uploadReceipt, type Bookable } from './rentals-helpers'
 
@@ -20,8 +20,7 @@ interface Booking {
   history: { status: string; reason?: string | null }[]
 }
 
-let server: DemoServer
-let browser: Browser
+const bench = useAdminPage({ server: { args: ['--test-clock'] } })
 let page: Page
 let errors: string[]
 let token: string
@@ -30,20 +29,10 @@ let vehicle: Bookable
 let clientId: string
 
 beforeAll(async () => {
-  server = await DemoServer.start({ args: ['--test-clock'] })
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  token = (await apiSignIn(demo.admin)).access_token
+  ;({ page, errors, token } = bench)
   clientToken = (await apiSignIn(demo.organization)).access_token
   vehicle = await bookableVehicle(token)
   clientId = await organizationId(token, demo.organization)
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
 })
 
 const chip = () => page.locator('.rental__head .chip')

@@ -1,11 +1,10 @@
 // Vehicles against the real server: the list's filters, the staff review of
 // demo vehicles (licence, approval with driver prices, rejection, offering),
 // and a vehicle created for a partner with a picture reduced before upload.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Browser, Page, Request } from 'playwright-core'
-import { DemoServer, apiSignIn, demo, freshPage, launchBrowser } from './harness'
-import { open, seriousFindings, signInAs } from './frame-helpers'
-import { api, pictureSize, pngPhoto, storedFile } from './orders-helpers'
+import { beforeAll, describe, expect, it } from 'vitest'
+import type { Page, Request } from 'playwright-core'
+import { open, seriousFindings, useAdminPage } from './frame-helpers'
+import { api, pictureSize, pngPhoto, storedFile, type Paged } from './orders-helpers'
 
 interface Row {
   id: string
@@ -22,29 +21,14 @@ interface Vehicle extends Row {
   rejection_reason: string | null
   owner?: { name: string; phone: string }
 }
-interface Paged<T> {
-  data: T[]
-  meta: { total: number; per_page: number }
-}
 
-let server: DemoServer
-let browser: Browser
+const bench = useAdminPage()
 let page: Page
 let errors: string[]
 let token: string
 
-beforeAll(async () => {
-  server = await DemoServer.start()
-  browser = await launchBrowser()
-  ;({ page, errors } = await freshPage(browser))
-  token = (await apiSignIn(demo.admin)).access_token
-  await signInAs(page, demo.admin, 'en')
-  await page.waitForURL(/#\/en\/admin$/)
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.dispose()
+beforeAll(() => {
+  ;({ page, errors, token } = bench)
 })
 
 const vehicles = (query: string) => api<Paged<Row>>(token, 'GET', `/vehicles?${query}`)
@@ -63,7 +47,7 @@ function nextListRequest(): Promise<string> {
 
 /** The plates shown, once the page that the last request asked for has arrived. */
 async function shownPlates(): Promise<string[]> {
-  await page.locator('.vehicle-row, .card-list__none').first().waitFor()
+  await page.locator('.vehicle-row, .vehicles__none').first().waitFor()
   return page.locator('.vehicle-row__plate').allTextContents()
 }
 
