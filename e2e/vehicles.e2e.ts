@@ -95,8 +95,8 @@ describe('vehicle review', () => {
     const popup = page.waitForEvent('popup')
     await page.getByRole('button', { name: 'View licence' }).click()
     const licence = await popup
-    await licence.waitForLoadState()
-    expect(licence.url()).toMatch(new RegExp(`/api/v1/files/${target.licence_file_id}/content\\?`))
+    // The window opens empty and is sent to the file once its address arrives.
+    await licence.waitForURL(new RegExp(`/api/v1/files/${target.licence_file_id}/content\\?`))
     await licence.close()
 
     await page.getByLabel('Driver / Day').fill('7500')
