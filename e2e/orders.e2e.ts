@@ -44,8 +44,8 @@ function nextListRequest(): Promise<string> {
 }
 
 async function shownRows(): Promise<string[]> {
-  await page.locator('.order-row, .orders__none').first().waitFor()
-  return page.locator('.order-row__number').allTextContents()
+  await page.locator('.order-row, .card-list__none').first().waitFor()
+  return page.locator('.order-row .record-card__number').allTextContents()
 }
 
 async function openOrder(id: string) {

@@ -57,7 +57,7 @@ async function supplierEmails(): Promise<Map<string, string>> {
 describe('quote request', () => {
   it('is raised with three items, an item error first shown at its own fields', async () => {
     await open(page, '/en/admin/quotes')
-    await page.locator('.quote-row, .quotes__none').first().waitFor()
+    await page.locator('.quote-row, .card-list__none').first().waitFor()
     expect(await seriousFindings(page)).toEqual([])
     await page.getByRole('link', { name: 'Request a quote' }).click()
     await page.waitForURL(/#\/en\/admin\/quotes\/new$/)

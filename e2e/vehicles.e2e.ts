@@ -47,7 +47,7 @@ function nextListRequest(): Promise<string> {
 
 /** The plates shown, once the page that the last request asked for has arrived. */
 async function shownPlates(): Promise<string[]> {
-  await page.locator('.vehicle-row, .vehicles__none').first().waitFor()
+  await page.locator('.vehicle-row, .card-list__none').first().waitFor()
   return page.locator('.vehicle-row__plate').allTextContents()
 }
 
