@@ -64,7 +64,7 @@ describe('order list', () => {
       page([row('1', { driver_report: 'Flat tyre' }), row('2', { fee: null, earns: null, driver_report: '' })]),
     )
     const [first, second] = wrapper.findAll('.order-row')
-    expect(first!.find('a').attributes('href')).toBe('/en/admin/orders/1')
+    expect(first!.attributes('href')).toBe('/en/admin/orders/1')
     expect(first!.text()).toContain('#1001')
     expect(first!.text()).toContain(t('orders.status.available'))
     expect(first!.text()).toContain(t('orders.driverReport'))

@@ -47,7 +47,7 @@ describe('quote list', () => {
       page([row('1'), row('2', { organization: null, status: 'submitted', quoted: 0, invited: 0 })]),
     )
     const [first, second] = wrapper.findAll('.quote-row')
-    expect(first!.find('a').attributes('href')).toBe('/en/admin/quotes/1')
+    expect(first!.attributes('href')).toBe('/en/admin/quotes/1')
     expect(first!.find('.record-card__top').text()).toMatch(/^#1001\s*Collecting quotes\s*07\/03\/2026/)
     expect(first!.find('.record-card__line').text()).toBe('Rice، Oil')
     expect(first!.find('.record-card__facts').text().replace(/\s+/g, ' ')).toBe('Nile Traders · 1 of 3 have quoted · Bahri')
@@ -67,7 +67,7 @@ describe('quote list', () => {
     )
     expect(wrapper.find('h1').text()).toBe(t('quotes.incoming'))
     const card = wrapper.find('.quote-row')
-    expect(card.find('a').attributes('href')).toBe('/en/quotes/1')
+    expect(card.attributes('href')).toBe('/en/quotes/1')
     expect(card.text()).toContain(t('quotes.quoteStatus.invited'))
     expect(card.find('.record-card__facts').text()).toBe('Bahri')
     expect(wrapper.find('.quotes__links a').exists()).toBe(false)

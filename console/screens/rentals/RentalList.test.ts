@@ -30,7 +30,7 @@ const paths = (sent: SentRequest[]) => sent.map((request) => request.path)
 const cards = (wrapper: VueWrapper) =>
   wrapper.findAll('.rental-row').map((card) => [
     ...card.findAll('.record-card__top > *').map((part) => part.text()),
-    ...card.findAll('.record-card > span:not(.record-card__top)').map((line) => line.text().replace(/\s+/g, ' ')),
+    ...card.findAll(':scope > span:not(.record-card__top)').map((line) => line.text().replace(/\s+/g, ' ')),
   ])
 
 describe('booking list', () => {
@@ -48,14 +48,14 @@ describe('booking list', () => {
         'Nile Traders · 20/12/2026, 09:00:00 — 20/12/2026, 14:00:00',
       ],
     ])
-    expect(wrapper.find('.rental-row a').attributes('href')).toBe('/en/admin/rentals/R1')
+    expect(wrapper.find('.rental-row').attributes('href')).toBe('/en/admin/rentals/R1')
   })
 
   it('other roles: no client name, cards open their own route; Arabic city', async () => {
     resetCore('ar')
     const { wrapper } = await mountRentals('/ar/bookings', server(), 'vehicle_partner')
     const first = wrapper.find('.rental-row')
-    expect(first.find('a').attributes('href')).toBe('/ar/bookings/R1')
+    expect(first.attributes('href')).toBe('/ar/bookings/R1')
     expect(first.text()).toContain('الخرطوم')
     expect(first.text()).not.toContain('Nile Traders')
   })

@@ -53,7 +53,7 @@ describe('vehicle list', () => {
       'Khartoum · Nile Traders',
       'Khartoum · Dunvelo',
     ])
-    expect(cards[0]!.find('a').attributes('href')).toBe('/en/admin/vehicles/1')
+    expect(cards[0]!.attributes('href')).toBe('/en/admin/vehicles/1')
     expect(wrapper.find('a.button').attributes('href')).toBe('/en/admin/vehicles/new')
     expect(wrapper.find('.pager').exists()).toBe(false)
   })
@@ -63,7 +63,7 @@ describe('vehicle list', () => {
     const { wrapper } = await mountVehicles(VehicleList, '/ar/my-vehicles', page(rows), 'vehicle_partner')
     expect(wrapper.find('h1').text()).toBe('مركباتي')
     expect(wrapper.find('.record-card__facts').text()).toBe('الخرطوم')
-    expect(wrapper.find('.vehicle-row a').attributes('href')).toBe('/ar/my-vehicles/1')
+    expect(wrapper.find('.vehicle-row').attributes('href')).toBe('/ar/my-vehicles/1')
     expect(wrapper.find('a.button').attributes('href')).toBe('/ar/my-vehicles/new')
   })
 
