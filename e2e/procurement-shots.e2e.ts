@@ -38,7 +38,7 @@ shootScreens(
       name: 'catalog',
       path: () => `/admin/catalogs/${catalogId}`,
       ready: '.catalog',
-      show: (page) => page.locator('.product-card, .catalog__none').first().waitFor(),
+      show: (page) => page.locator('.product-card, .card-list__none').first().waitFor(),
     },
   ],
   'attached',
