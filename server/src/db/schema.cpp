@@ -3,6 +3,7 @@
 #include "db/migrations.hpp"
 #include "delivery/schema.hpp"
 #include "files/schema.hpp"
+#include "fleet/schema.hpp"
 #include "http/idempotency.hpp"
 #include "money/schema.hpp"
 #include "notifications/schema.hpp"
@@ -11,6 +12,7 @@
 #include "procurement/schema.hpp"
 #include "reference/schema.hpp"
 #include "rentals/schema.hpp"
+#include "solutions/schema.hpp"
 #include "users/schema.hpp"
 #include "vehicles/schema.hpp"
 
@@ -24,7 +26,7 @@ const std::vector<Migration>& all_migrations() {
                         notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
                         delivery::migrations(), vehicles::migrations(), rentals::migrations(),
-                        procurement::migrations()})
+                        procurement::migrations(), fleet::migrations(), solutions::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -73,6 +73,20 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"QUOTE_STATE", {"لا يمكن تنفيذ هذا الإجراء وطلب عرض السعر في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
                        "This is not possible while the quote request is in its current status. Reload it to see "
                        "where it stands now."}},
+      // Corporate fleet (server/docs/fleet.md)
+      {"FLEET_STATE", {"لا يمكن تنفيذ هذا الإجراء وطلب الأسطول في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
+                       "This is not possible while the fleet request is in its current status. Reload it to see "
+                       "where it stands now."}},
+      {"FLEET_STARTED", {"بدأ تاريخ هذا العقد بالفعل. أرسل طلبًا جديدًا بتواريخ جديدة.",
+                         "This contract's start date has passed. Send a new request with new dates."}},
+      {"OFFER_CHANGED", {"تغيّر العرض بعد أن قرأته. اقرأ العرض الحالي ثم أجب عنه.",
+                         "The offer changed after you read it. Read the current offer, then answer it."}},
+      // Solutions (server/docs/solutions.md)
+      {"SOLUTION_STATE", {"لا يمكن تنفيذ هذا الإجراء وطلب الحل في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
+                          "This is not possible while the solution request is in its current status. Reload it to "
+                          "see where it stands now."}},
+      {"SOLUTION_SHIPMENTS_OPEN", {"لم تُسلَّم كل شحنات هذا الحل بعد، ولم تُلغَ.",
+                                   "Some shipments of this solution are neither delivered nor cancelled yet."}},
       // Money (server/docs/money.md)
       {"CHARGE_NOT_PAYABLE", {"لا يمكن رفع إيصال لهذا المبلغ الآن: إما أن إيصالًا بانتظار التحقق، أو أنه دُفع أو أُلغي.",
                               "A receipt cannot be uploaded for this charge now: one is waiting to be checked, or it "

@@ -2,6 +2,7 @@
 #include "content/routes.hpp"
 #include "delivery/routes.hpp"
 #include "files/routes.hpp"
+#include "fleet/routes.hpp"
 #include "money/routes.hpp"
 #include "http/router.hpp"
 #include "notifications/routes.hpp"
@@ -10,6 +11,7 @@
 #include "procurement/routes.hpp"
 #include "reference/routes.hpp"
 #include "rentals/routes.hpp"
+#include "solutions/routes.hpp"
 #include "users/routes.hpp"
 #include "vehicles/routes.hpp"
 
@@ -28,6 +30,8 @@ void register_all_routes(Router& router) {
   vehicles::register_routes(router);
   procurement::register_routes(router);
   rentals::register_routes(router);
+  fleet::register_routes(router);
+  solutions::register_routes(router);
   platform::register_clock_routes(router);
 }
 

@@ -17,6 +17,8 @@ bool run(db::Connection& db, const Demo& demo) {
   vehicles(db, demo);
   rentals(db, demo);
   procurement(db, demo);
+  fleet(db, demo);
+  solutions(db, demo);
   transaction.commit();
   return true;
 }

@@ -1,0 +1,7 @@
+#include "fleet/schema.hpp"
+
+namespace dv::fleet {
+
+std::vector<db::Migration> migrations() { return {}; }
+
+}  // namespace dv::fleet

@@ -1,0 +1,7 @@
+#include "solutions/routes.hpp"
+
+namespace dv::solutions {
+
+void register_routes(http::Router&) {}
+
+}  // namespace dv::solutions

@@ -1,0 +1,7 @@
+#include "solutions/schema.hpp"
+
+namespace dv::solutions {
+
+std::vector<db::Migration> migrations() { return {}; }
+
+}  // namespace dv::solutions
