@@ -57,13 +57,6 @@ export interface PublicVehicle {
   prices: PriceEntry[]
 }
 
-/** A client the staff may book for. */
-export interface OrganizationChoice {
-  id: string
-  name: string
-  organization_name?: string | null
-}
-
 export interface BusyPeriod {
   start_at: string
   end_at: string
