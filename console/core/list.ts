@@ -1,6 +1,8 @@
 // A paged list of a screen: the address with its page and filters, the last
 // page that arrived, and its load runner.
 import { ref, shallowRef, watch, type Ref, type ShallowRef } from 'vue'
+import { useRoute } from 'vue-router'
+import type { ValueList } from '@/model/lists'
 import { FormRunner } from './form'
 import { apiRequest, type Paged } from './transport'
 
@@ -49,4 +51,30 @@ export function usePagedList<T>(address: (page: number) => string): PagedList<T>
 
   watch(page, () => void reload())
   return { page, result, load, reload, restart }
+}
+
+/**
+ * A list's status filter that starts from the route query `status` (the
+ * dashboard's tiles pass one) and follows that query while the screen is
+ * shown; a value the list does not know reads as every status. `restart`
+ * runs after the query changed the filter.
+ */
+export function useQueryStatus<V extends string>(statuses: ValueList<V>, restart: () => void): Ref<V | ''> {
+  const route = useRoute()
+  const screen = route.name
+  const read = (): V | '' => {
+    const value = route.query.status
+    return typeof value === 'string' && (statuses.values as readonly string[]).includes(value) ? (value as V) : ''
+  }
+  const status = ref(read()) as Ref<V | ''>
+  watch(
+    () => route.query.status,
+    () => {
+      // The watcher runs once more as the screen is left; that query is another screen's.
+      if (route.name !== screen) return
+      status.value = read()
+      restart()
+    },
+  )
+  return status
 }

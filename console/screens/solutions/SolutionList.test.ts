@@ -38,6 +38,25 @@ describe('solution list', () => {
     ])
   })
 
+  it('follows a new query while shown (a dashboard tile), and not the query of the screen it leaves for', async () => {
+    const { wrapper, router, sent } = await mountSolutions('/en/admin/solutions', (request) =>
+      // The form left for asks for its choices too.
+      request.path.startsWith('/solution-requests') ? page([solutionRow()], 45) : request.path.startsWith('/users') ? page([]) : answer(200, { data: [] }),
+    )
+    await wrapper.findAll('.pager button')[1]!.trigger('click')
+    await flushPromises()
+    await router.push('/en/admin/solutions?status=offered')
+    await flushPromises()
+    expect((wrapper.find('select').element as HTMLSelectElement).value).toBe('offered')
+    await router.push('/en/admin/solutions/new?status=completed')
+    await flushPromises()
+    expect(calls(sent).filter((call) => call.startsWith('GET /solution-requests'))).toEqual([
+      'GET /solution-requests?page=1',
+      'GET /solution-requests?page=2',
+      'GET /solution-requests?page=1&status=offered',
+    ])
+  })
+
   it('an unknown status in the query lists every status', async () => {
     const { sent } = await mountSolutions('/en/admin/solutions?status=lost', () => page([]))
     expect(calls(sent)).toEqual(['GET /solution-requests?page=1'])
