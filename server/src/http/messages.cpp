@@ -85,8 +85,9 @@ const std::unordered_map<std::string_view, Text>& texts() {
       {"SOLUTION_STATE", {"لا يمكن تنفيذ هذا الإجراء وطلب الحل في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
                           "This is not possible while the solution request is in its current status. Reload it to "
                           "see where it stands now."}},
-      {"SOLUTION_SHIPMENTS_OPEN", {"لم تُسلَّم كل شحنات هذا الحل بعد، ولم تُلغَ.",
-                                   "Some shipments of this solution are neither delivered nor cancelled yet."}},
+      {"SOLUTION_SHIPMENTS_OPEN", {"لم تُسلَّم كل شحنات هذا الحل بعد، ولم تُلغَ: {shipments}.",
+                                   "Some shipments of this solution are neither delivered nor cancelled yet: "
+                                   "{shipments}."}},
       // Money (server/docs/money.md)
       {"CHARGE_NOT_PAYABLE", {"لا يمكن رفع إيصال لهذا المبلغ الآن: إما أن إيصالًا بانتظار التحقق، أو أنه دُفع أو أُلغي.",
                               "A receipt cannot be uploaded for this charge now: one is waiting to be checked, or it "
