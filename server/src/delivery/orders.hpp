@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "auth/users.hpp"
 #include "db/database.hpp"
 #include "delivery/actions.hpp"
 #include "platform/history.hpp"
@@ -41,6 +42,14 @@ nlohmann::json row_json(const db::Statement& row, const Actor& actor, double com
 
 // The whole record: the row, the detail fields, actions, charge and history.
 nlohmann::json detail_json(db::Connection& db, const Actor& actor, const std::string& id);
+
+// Makes an order from a checked delivery order body for the client, inside
+// the caller's write transaction: priced, written with its history, charge,
+// audit and the client's notice. Within a solution (`solution_id`) it has no
+// fee and no charge and starts `available`. Gives the creation answer.
+nlohmann::json create_order(db::Connection& db, const auth::User& user, const nlohmann::json& body,
+                            const std::string& organization_id,
+                            const std::optional<std::string>& solution_id = std::nullopt);
 
 // Where an order's status changes are kept, read back in its detail.
 inline constexpr platform::HistoryTable history_table{"delivery_history", "order_id"};

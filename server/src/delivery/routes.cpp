@@ -129,45 +129,7 @@ http::Reply create(http::Context& ctx) {
                                organization_id)
                       .step())
       throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
-    const Price price = price_of(ctx.db, body);
-    std::int64_t number = 0;
-    {
-      auto next = ctx.db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM delivery_orders");
-      next.step();
-      number = next.integer(0);
-    }
-    // Nothing to pay (free rates): straight to the drivers.
-    const std::string status = price.fee_cents > 0 ? "pending_payment" : "available";
-    const std::string id = db::new_id();
-    const Json& pickup = body.at("pickup");
-    const Json& dropoff = body.at("dropoff");
-    ctx.db.run(
-        "INSERT INTO delivery_orders (id, number, organization_id, status, category, weight_kg, content, quantity, "
-        "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
-        "recipient_phone, notes, distance_km, fee, created_by, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        id, number, organization_id, status, body.at("category").get<std::string>(),
-        body.at("weight_kg").get<double>(), body.at("content").get<std::string>(),
-        body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(), pickup.at("lng").get<double>(),
-        text_member(pickup, "address"), dropoff.at("lat").get<double>(), dropoff.at("lng").get<double>(),
-        text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
-        body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
-        price.fee_cents, user.id, auth::unix_now());
-    platform::add_history(ctx.db, history_table, id, status, std::nullopt, user.id);
-    if (price.fee_cents > 0) open_charge(ctx.db, id, number, organization_id, price.fee_cents);
-    if (staff) {
-      platform::audit(ctx.db, user.id, "order.create", subject_type, id,
-                      {{"organization_id", organization_id}, {"fee", money::amount_json(price.fee_cents)}});
-      tell(ctx.db, organization_id, id, number,
-           {"شحنة جديدة باسمك", "A new shipment in your name", "أنشأ فريق دنفيلو الشحنة #{n} لكم.",
-            "The Dunvelo team placed shipment #{n} for you."});
-    }
-    return http::data({{"id", id},
-                       {"number", number},
-                       {"status", status},
-                       {"fee", money::amount_json(price.fee_cents)},
-                       {"distance_km", price.distance_km}},
-                      201);
+    return http::data(create_order(ctx.db, user, body, organization_id), 201);
   });
 }
 
@@ -366,6 +328,48 @@ http::Reply add_note(http::Context& ctx) {
 }
 
 }  // namespace
+
+Json create_order(db::Connection& db, const auth::User& user, const Json& body, const std::string& organization_id,
+                  const std::optional<std::string>& solution_id) {
+  const Price price = price_of(db, body);
+  std::int64_t number = 0;
+  {
+    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM delivery_orders");
+    next.step();
+    number = next.integer(0);
+  }
+  // A solution's shipment is paid with the solution; nothing to pay (free
+  // rates) goes straight to the drivers too.
+  const std::optional<std::int64_t> fee = solution_id ? std::nullopt : std::optional(price.fee_cents);
+  const std::string status = fee.value_or(0) > 0 ? "pending_payment" : "available";
+  const std::string id = db::new_id();
+  const Json& pickup = body.at("pickup");
+  const Json& dropoff = body.at("dropoff");
+  db.run(
+      "INSERT INTO delivery_orders (id, number, organization_id, status, category, weight_kg, content, quantity, "
+      "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
+      "recipient_phone, notes, distance_km, fee, solution_id, created_by, created_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?)",
+      id, number, organization_id, status, body.at("category").get<std::string>(),
+      body.at("weight_kg").get<double>(), body.at("content").get<std::string>(),
+      body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(), pickup.at("lng").get<double>(),
+      text_member(pickup, "address"), dropoff.at("lat").get<double>(), dropoff.at("lng").get<double>(),
+      text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
+      body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
+      fee ? std::optional(std::to_string(*fee)) : std::nullopt, solution_id, user.id, auth::unix_now());
+  platform::add_history(db, history_table, id, status, std::nullopt, user.id);
+  if (fee.value_or(0) > 0) open_charge(db, id, number, organization_id, *fee);
+  const Json fee_json = fee ? money::amount_json(*fee) : Json(nullptr);
+  if (auth::is_staff(user)) {
+    Json changes = {{"organization_id", organization_id}, {"fee", fee_json}};
+    if (solution_id) changes["solution_id"] = *solution_id;
+    platform::audit(db, user.id, "order.create", subject_type, id, changes);
+    tell(db, organization_id, id, number,
+         {"شحنة جديدة باسمك", "A new shipment in your name", "أنشأ فريق دنفيلو الشحنة #{n} لكم.",
+          "The Dunvelo team placed shipment #{n} for you."});
+  }
+  return {{"id", id}, {"number", number}, {"status", status}, {"fee", fee_json}, {"distance_km", price.distance_km}};
+}
 
 void register_routes(http::Router& router) {
   register_public_routes(router);

@@ -68,7 +68,7 @@ namespace {
 
 struct Viewers {
   std::mutex mutex;
-  std::map<std::string, Viewer, std::less<>> by_purpose;
+  std::multimap<std::string, Viewer, std::less<>> by_purpose;
 };
 
 Viewers& viewers() {
@@ -81,20 +81,21 @@ Viewers& viewers() {
 void let_see(std::string_view purpose, Viewer viewer) {
   auto& registry = viewers();
   std::lock_guard lock(registry.mutex);
-  registry.by_purpose.insert_or_assign(std::string(purpose), std::move(viewer));
+  registry.by_purpose.emplace(std::string(purpose), std::move(viewer));
 }
 
 bool may_see(db::Connection& db, const auth::User& user, const StoredFile& file) {
   if (user.id == file.owner_id || auth::is_staff(user)) return true;
-  Viewer viewer;
+  std::vector<Viewer> asked;
   {
     auto& registry = viewers();
     std::lock_guard lock(registry.mutex);
-    const auto found = registry.by_purpose.find(file.purpose);
-    if (found == registry.by_purpose.end()) return false;
-    viewer = found->second;
+    const auto [from, to] = registry.by_purpose.equal_range(file.purpose);
+    for (auto it = from; it != to; ++it) asked.push_back(it->second);
   }
-  return viewer(db, user, file);
+  for (const auto& viewer : asked)
+    if (viewer(db, user, file)) return true;
+  return false;
 }
 
 }  // namespace dv::files

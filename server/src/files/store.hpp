@@ -37,7 +37,8 @@ void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::
 
 // The uploader and staff see a file. An area that hands the files of one
 // purpose to someone else (a receipt to its payer, a delivery photo to the
-// order's client) registers who else, once at start.
+// order's client) registers who else, once at start. Several areas may
+// share a purpose (an attachment): whoever any of them lets in sees it.
 using Viewer = std::function<bool(db::Connection& db, const auth::User& user, const StoredFile& file)>;
 void let_see(std::string_view purpose, Viewer viewer);
 bool may_see(db::Connection& db, const auth::User& user, const StoredFile& file);

@@ -74,6 +74,9 @@ std::int64_t add_earning(db::Connection& db, const NewEarning& earning);
 // `commission_rental`); 0 when unset.
 double commission_percent(db::Connection& db, std::string_view source);
 
+// "1500.50 SDG" for notification texts.
+std::string money_text(std::int64_t cents, std::string_view currency);
+
 // Cents as an answer's number (1500.5) and a checked amount back to cents.
 nlohmann::json amount_json(std::int64_t cents);
 std::int64_t to_cents(double amount);

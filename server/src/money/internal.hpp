@@ -39,9 +39,6 @@ void tell_paid(db::Connection& db, const Charge& charge, const auth::User& staff
 void register_payment_routes(http::Router& router);  // payments.cpp
 void register_payout_routes(http::Router& router);   // payouts.cpp
 
-// "1500.50 SDG" for notification texts.
-std::string money_text(std::int64_t cents, std::string_view currency);
-
 // What people call the record: "Shipment #1042" and its Arabic twin.
 struct SubjectName {
   std::string ar, en;

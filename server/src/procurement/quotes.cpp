@@ -12,6 +12,7 @@
 #include "procurement/actions.hpp"
 #include "procurement/internal.hpp"
 #include "procurement/quote_lines.hpp"
+#include "procurement/requests.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
 
@@ -231,54 +232,14 @@ http::Reply create(http::Context& ctx) {
     if (organization_id && *organization_id != actor.user->id) throw http::Error(403, "FORBIDDEN");
     organization_id = actor.user->id;
   }
-  const auto needed_by = text_member(body, "needed_by");
-  if (needed_by && *needed_by < auth::khartoum_today()) throw http::Error(422, "VALIDATION", {{"needed_by", "past"}});
   db::Transaction transaction(ctx.db);
-  const std::string city_id = body.at("delivery_city_id");
-  if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", city_id).step())
-    throw http::Error(422, "VALIDATION", {{"delivery_city_id", "invalid_value"}});
   if (staff && organization_id &&
       !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
                     "AND deleted_at IS NULL",
                     *organization_id)
            .step())
     throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
-  std::int64_t number = 0;
-  {
-    auto next = ctx.db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM quote_requests");
-    next.step();
-    number = next.integer(0);
-  }
-  const std::string id = db::new_id();
-  const auto now = auth::unix_now();
-  ctx.db.run(
-      "INSERT INTO quote_requests (id, number, status, organization_id, delivery_city_id, needed_by, notes, "
-      "created_by, created_at, updated_at) VALUES (?, ?, 'submitted', ?, ?, ?, ?, ?, ?, ?)",
-      id, number, organization_id, city_id, needed_by, text_member(body, "notes"), actor.user->id, now, now);
-  int position = 0;
-  for (const Json& item : body.at("items"))
-    ctx.db.run("INSERT INTO quote_items (id, request_id, position, name, quantity, unit) VALUES (?, ?, ?, ?, ?, ?)",
-               db::new_id(), id, ++position, item.at("name").get<std::string>(),
-               money::to_cents(item.at("quantity").get<double>()), item.at("unit").get<std::string>());
-  if (staff) {
-    platform::audit(ctx.db, actor.user->id, "quote.create", subject_type, id,
-                    {{"organization_id", optional_json(organization_id)}, {"items", body.at("items").size()}});
-    if (organization_id)
-      tell(ctx.db, *organization_id, "/quotes/", id, number,
-           {"طلب عرض سعر باسمك", "A quote request in your name", "أنشأ فريق دنفيلو طلب عرض السعر {n} لكم.",
-            "The Dunvelo team raised quote request {n} for you.", ""});
-  } else {
-    for (const auto& staff_id : active_staff(ctx.db))
-      tell(ctx.db, staff_id, "/admin/quotes/", id, number,
-           {"طلب عرض سعر جديد", "A new quote request", "طلب عرض السعر {n} بانتظار إرساله إلى الموردين.",
-            "Quote request {n} is waiting to be sent to suppliers.", ""});
-  }
-  Request made;
-  made.id = id;
-  made.number = number;
-  made.status = "submitted";
-  made.organization_id = organization_id;
-  Json record = detail_json(ctx.db, actor, made);
+  Json record = create_request(ctx.db, *actor.user, body, organization_id);
   transaction.commit();
   return http::data(std::move(record), 201);
 }
@@ -440,6 +401,55 @@ http::Reply close(http::Context& ctx) {
 }
 
 }  // namespace
+
+Json create_request(db::Connection& db, const auth::User& user, const Json& body,
+                    const std::optional<std::string>& organization_id, const std::optional<std::string>& solution_id) {
+  const Actor actor = actor_of(user);
+  const bool staff = actor.kind == Actor::Kind::staff;
+  const auto needed_by = text_member(body, "needed_by");
+  if (needed_by && *needed_by < auth::khartoum_today()) throw http::Error(422, "VALIDATION", {{"needed_by", "past"}});
+  const std::string city_id = body.at("delivery_city_id");
+  if (!db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", city_id).step())
+    throw http::Error(422, "VALIDATION", {{"delivery_city_id", "invalid_value"}});
+  std::int64_t number = 0;
+  {
+    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM quote_requests");
+    next.step();
+    number = next.integer(0);
+  }
+  const std::string id = db::new_id();
+  const auto now = auth::unix_now();
+  db.run(
+      "INSERT INTO quote_requests (id, number, status, organization_id, solution_id, delivery_city_id, needed_by, "
+      "notes, created_by, created_at, updated_at) VALUES (?, ?, 'submitted', ?, ?, ?, ?, ?, ?, ?, ?)",
+      id, number, organization_id, solution_id, city_id, needed_by, text_member(body, "notes"), user.id, now, now);
+  int position = 0;
+  for (const Json& item : body.at("items"))
+    db.run("INSERT INTO quote_items (id, request_id, position, name, quantity, unit) VALUES (?, ?, ?, ?, ?, ?)",
+           db::new_id(), id, ++position, item.at("name").get<std::string>(),
+           money::to_cents(item.at("quantity").get<double>()), item.at("unit").get<std::string>());
+  if (staff) {
+    Json changes = {{"organization_id", optional_json(organization_id)}, {"items", body.at("items").size()}};
+    if (solution_id) changes["solution_id"] = *solution_id;
+    platform::audit(db, user.id, "quote.create", subject_type, id, changes);
+    if (organization_id)
+      tell(db, *organization_id, "/quotes/", id, number,
+           {"طلب عرض سعر باسمك", "A quote request in your name", "أنشأ فريق دنفيلو طلب عرض السعر {n} لكم.",
+            "The Dunvelo team raised quote request {n} for you.", ""});
+  } else {
+    for (const auto& staff_id : active_staff(db))
+      tell(db, staff_id, "/admin/quotes/", id, number,
+           {"طلب عرض سعر جديد", "A new quote request", "طلب عرض السعر {n} بانتظار إرساله إلى الموردين.",
+            "Quote request {n} is waiting to be sent to suppliers.", ""});
+  }
+  Request made;
+  made.id = id;
+  made.number = number;
+  made.status = "submitted";
+  made.organization_id = organization_id;
+  made.solution_id = solution_id;
+  return detail_json(db, actor, made);
+}
 
 void register_quote_routes(http::Router& router) {
   const auto people = http::access::roles({"admin", "employee", "organization", "supplier"});
