@@ -79,6 +79,15 @@ const std::unordered_map<std::string_view, Text>& texts() {
                        "where it stands now."}},
       {"FLEET_STARTED", {"بدأ تاريخ هذا العقد بالفعل. أرسل طلبًا جديدًا بتواريخ جديدة.",
                          "This contract's start date has passed. Send a new request with new dates."}},
+      // A fleet approval or offer names the vehicles that stand in its way.
+      {"VEHICLE_BUSY+plates", {"بعض المركبات المعروضة محجوزة في جزء من مدة العقد: {plates}. يجب تغيير العرض.",
+                               "Some offered vehicles are booked for part of the contract: {plates}. The offer must "
+                               "change."}},
+      {"VEHICLE_NOT_OFFERED+plates", {"بعض المركبات المعروضة لم تعد معروضة للإيجار: {plates}. يجب تغيير العرض.",
+                                      "Some offered vehicles are no longer offered for rent: {plates}. The offer "
+                                      "must change."}},
+      {"VALIDATION+plates", {"بعض المركبات المختارة غير متاحة لكامل مدة العقد: {plates}.",
+                             "Some chosen vehicles are not free for the whole contract: {plates}."}},
       {"OFFER_CHANGED", {"تغيّر العرض بعد أن قرأته. اقرأ العرض الحالي ثم أجب عنه.",
                          "The offer changed after you read it. Read the current offer, then answer it."}},
       // Solutions (server/docs/solutions.md)
@@ -110,6 +119,12 @@ const std::unordered_map<std::string_view, Text>& texts() {
 std::string message(std::string_view code, Lang lang, const std::map<std::string, std::string>& params) {
   auto found = texts().find(code);
   if (found == texts().end()) found = texts().find("SERVER");
+  // A text for the code with these parameters ("CODE+name") says more than the plain one.
+  if (!params.empty()) {
+    std::string fuller(code);
+    for (const auto& [name, value] : params) fuller += "+" + name;
+    if (const auto named = texts().find(fuller); named != texts().end()) found = named;
+  }
   std::string text = lang == Lang::en ? found->second.en : found->second.ar;
   for (const auto& [name, value] : params) {
     const std::string placeholder = "{" + name + "}";

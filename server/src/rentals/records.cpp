@@ -1,10 +1,14 @@
 #include "rentals/records.hpp"
 
+#include <cmath>
 #include <vector>
 
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
+#include "platform/settings.hpp"
 
 namespace dv::rentals {
 namespace {
@@ -79,6 +83,54 @@ void cancel(db::Connection& db, const Rental& rental, const std::optional<std::s
   if (actor_id != rental.organization_id) tell(db, rental.organization_id, rental, news, reason);
   if (rental.owner_id && rental.owner_id != actor_id && rental.owner_id != rental.organization_id)
     tell(db, *rental.owner_id, rental, news, reason);
+}
+
+bool vehicle_held(db::Connection& db, const std::string& vehicle_id, std::int64_t start, std::int64_t end) {
+  return db
+      .query("SELECT 1 FROM rentals WHERE vehicle_id = ? AND status IN ('requested', 'confirmed', 'active') "
+             "AND start_at < ? AND end_at > ?",
+             vehicle_id, end, start)
+      .step();
+}
+
+int unpaid_hours(db::Connection& db) {
+  const auto value = platform::setting(db, "unpaid_hours");
+  return value && value->is_number_integer() && value->get<int>() > 0 ? value->get<int>() : 24;
+}
+
+std::string add_rental(db::Connection& db, const NewRental& rental) {
+  std::optional<std::string> owner_id;
+  {
+    auto vehicle = db.query("SELECT owner_id FROM vehicles WHERE id = ?", rental.vehicle_id);
+    if (vehicle.step()) owner_id = vehicle.optional_text(0);
+  }
+  std::optional<std::string> percent, commission, net;
+  if (owner_id) {
+    const double in_force = money::commission_percent(db, money::rental);
+    // As the earning will count it: halves away from zero.
+    const auto cut = std::llround(static_cast<double>(rental.total) * in_force / 100.0);
+    percent = std::to_string(in_force);
+    commission = std::to_string(cut);
+    net = std::to_string(rental.total - cut);
+  }
+  std::int64_t number = 0;
+  {
+    auto next = db.query("SELECT COALESCE(MAX(number), 3100) + 1 FROM rentals");
+    next.step();
+    number = next.integer(0);
+  }
+  const std::string id = db::new_id();
+  db.run(
+      "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "
+      "with_driver, notes, total, commission_percent, commission, net, currency, pay_by, fleet_request_id, "
+      "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS REAL), CAST(? AS INTEGER), "
+      "CAST(? AS INTEGER), ?, CAST(? AS INTEGER), ?, ?, ?)",
+      id, number, rental.vehicle_id, rental.organization_id, rental.status, rental.unit, rental.duration,
+      rental.start_at, rental.end_at, rental.with_driver, rental.notes, rental.total, percent, commission, net,
+      rental.currency, rental.pay_by ? std::optional(std::to_string(*rental.pay_by)) : std::nullopt,
+      rental.fleet_request_id, rental.created_by, auth::unix_now());
+  platform::add_history(db, history_table, id, rental.status, std::nullopt, rental.created_by);
+  return id;
 }
 
 int cancel_unpaid(db::Connection& db, std::int64_t now) {

@@ -51,4 +51,32 @@ int cancel_unpaid(db::Connection& db, std::int64_t now);
 
 inline constexpr std::string_view unpaid_reason = "unpaid_expired";
 
+// Whether a booking that holds its vehicle (requested, confirmed or active)
+// overlaps [start, end) of the vehicle; touching intervals do not overlap.
+// The one overlap rule of bookings and fleet contracts.
+bool vehicle_held(db::Connection& db, const std::string& vehicle_id, std::int64_t start, std::int64_t end);
+
+// Hours a client has to pay after booking (`unpaid_hours`, 24 when unset).
+int unpaid_hours(db::Connection& db);
+
+// A booking to add, already checked; the rental commission in force now and
+// the owner's net are fixed here (none for the company's vehicles).
+struct NewRental {
+  std::string vehicle_id;
+  std::string organization_id;
+  std::string status;
+  std::string unit;
+  std::int64_t duration = 0;
+  std::int64_t start_at = 0, end_at = 0;
+  bool with_driver = false;
+  std::optional<std::string> notes;
+  std::int64_t total = 0;
+  std::string currency = "SDG";
+  std::optional<std::int64_t> pay_by;         // none: no charge of its own
+  std::optional<std::string> fleet_request_id;
+  std::string created_by;
+};
+// Adds it with its first history entry (its status, by its creator); gives its id.
+std::string add_rental(db::Connection& db, const NewRental& rental);
+
 }  // namespace dv::rentals

@@ -75,8 +75,10 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   auto row = ctx.db.query("SELECT " + row_columns +
                               ", r.duration, r.unit, r.with_driver, r.notes, r.commission, r.fleet_request_id, "
                               "v.photo_file_id, v.year, v.plate, org.phone, COALESCE(NULLIF(o.organization_name, ''), "
-                              "o.name), o.phone, r.status, r.start_at FROM rentals r" +
-                              row_joins + " LEFT JOIN users o ON o.id = v.owner_id WHERE r.id = ?",
+                              "o.name), o.phone, r.status, r.start_at, fr.number FROM rentals r" +
+                              row_joins +
+                              " LEFT JOIN users o ON o.id = v.owner_id "
+                              "LEFT JOIN fleet_requests fr ON fr.id = r.fleet_request_id WHERE r.id = ?",
                           id);
   if (!row.step()) throw http::Error(404, "NOT_FOUND");
   RentalState state{row.text(26), row.text(13), row.optional_text(12), row.integer(27), !row.is_null(19)};
@@ -99,7 +101,10 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   // The owner learns who rents and how to reach them, not what they wrote to the platform.
   if (staff || client) value["notes"] = row.is_null(extra + 3) ? "" : row.text(extra + 3);
   value["commission"] = sees_share(user, state.owner_id) ? optional_amount(row, extra + 4) : Json(nullptr);
-  if (!row.is_null(extra + 5)) value["fleet_request"] = {{"id", row.text(extra + 5)}};
+  if (!row.is_null(extra + 5)) {
+    value["fleet_request"] = {{"id", row.text(extra + 5)}};
+    if (!row.is_null(extra + 14)) value["fleet_request"]["number"] = row.integer(extra + 14);
+  }
   if (staff || client) {
     Json charge = money::charge_of(ctx.db, money::rental, id, user);
     if (!charge.is_null()) value["charge"] = std::move(charge);
@@ -154,11 +159,6 @@ http::Reply availability(http::Context& ctx) {
 
 // ---- booking ----
 
-int unpaid_hours(db::Connection& db) {
-  const auto value = platform::setting(db, "unpaid_hours");
-  return value && value->is_number_integer() && value->get<int>() > 0 ? value->get<int>() : 24;
-}
-
 const News news_booked{"حجز بانتظار الدفع", "Booking waiting for payment",
                        "الحجز #{n} بانتظار الدفع. ارفع إيصال التحويل قبل الموعد وإلا أُلغي الحجز.",
                        "Booking #{n} is waiting for payment. Upload the transfer receipt before the deadline, or "
@@ -188,14 +188,10 @@ http::Reply create(http::Context& ctx) {
                       .step())
       refuse_field("organization_id", "invalid_value");
     const std::string vehicle_id = body.at("vehicle_id");
-    std::optional<std::string> owner_id;
-    {
-      auto vehicle = ctx.db.query(
-          "SELECT owner_id FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
-          vehicle_id);
-      if (!vehicle.step()) throw http::Error(409, "VEHICLE_NOT_OFFERED");
-      owner_id = vehicle.optional_text(0);
-    }
+    if (!ctx.db.query("SELECT 1 FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
+                      vehicle_id)
+             .step())
+      throw http::Error(409, "VEHICLE_NOT_OFFERED");
     const std::string unit = body.at("unit");
     const bool with_driver = body.at("with_driver");
     std::int64_t price = 0;
@@ -219,43 +215,29 @@ http::Reply create(http::Context& ctx) {
 
     // Checked and inserted in this one write transaction, so of two
     // bookings racing for one period exactly one is made.
-    if (ctx.db.query(std::string("SELECT 1 FROM rentals WHERE vehicle_id = ? AND status IN ") + holding +
-                         " AND start_at < ? AND end_at > ?",
-                     vehicle_id, interval->end, interval->start)
-            .step())
-      throw http::Error(409, "VEHICLE_BUSY");
+    if (vehicle_held(ctx.db, vehicle_id, interval->start, interval->end)) throw http::Error(409, "VEHICLE_BUSY");
 
     const std::int64_t total = duration * (price + (with_driver ? *driver_price : 0));
-    std::optional<double> percent;
-    std::optional<std::int64_t> commission, net;
-    if (owner_id) {
-      percent = money::commission_percent(ctx.db, money::rental);
-      // As the earning will count it: halves away from zero.
-      commission = std::llround(static_cast<double>(total) * *percent / 100.0);
-      net = total - *commission;
-    }
-    std::int64_t number = 0;
-    {
-      auto next = ctx.db.query("SELECT COALESCE(MAX(number), 3100) + 1 FROM rentals");
-      next.step();
-      number = next.integer(0);
-    }
     const std::int64_t pay_by = std::min<std::int64_t>(now + unpaid_hours(ctx.db) * std::int64_t{3600}, interval->start);
-    const std::string id = db::new_id();
-    ctx.db.run(
-        "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "
-        "with_driver, notes, total, commission_percent, commission, net, currency, pay_by, created_by, created_at) "
-        "VALUES (?, ?, ?, ?, 'requested', ?, ?, ?, ?, ?, ?, ?, CAST(? AS REAL), CAST(? AS INTEGER), "
-        "CAST(? AS INTEGER), 'SDG', ?, ?, ?)",
-        id, number, vehicle_id, organization_id, unit, duration, interval->start, interval->end, with_driver,
-        text_member(body, "notes"), total, percent ? std::optional(std::to_string(*percent)) : std::nullopt,
-        commission ? std::optional(std::to_string(*commission)) : std::nullopt,
-        net ? std::optional(std::to_string(*net)) : std::nullopt, pay_by, user.id, auth::unix_now());
-    platform::add_history(ctx.db, history_table, id, "requested", std::nullopt, user.id);
+    NewRental booking;
+    booking.vehicle_id = vehicle_id;
+    booking.organization_id = organization_id;
+    booking.status = "requested";
+    booking.unit = unit;
+    booking.duration = duration;
+    booking.start_at = interval->start;
+    booking.end_at = interval->end;
+    booking.with_driver = with_driver;
+    booking.notes = text_member(body, "notes");
+    booking.total = total;
+    booking.pay_by = pay_by;
+    booking.created_by = user.id;
+    const std::string id = add_rental(ctx.db, booking);
+    const auto made = find_rental(ctx.db, id);
     money::NewCharge charge;
     charge.kind = money::rental;
     charge.subject_id = id;
-    charge.subject_number = std::to_string(number);
+    charge.subject_number = std::to_string(made->number);
     charge.payer_id = organization_id;
     charge.amount_cents = total;
     charge.due_at = pay_by;
@@ -265,7 +247,7 @@ http::Reply create(http::Context& ctx) {
                       {{"organization_id", organization_id},
                        {"vehicle_id", vehicle_id},
                        {"total", money::amount_json(total)}});
-    if (const auto rental = find_rental(ctx.db, id)) tell(ctx.db, organization_id, *rental, news_booked);
+    tell(ctx.db, organization_id, *made, news_booked);
     return http::data(detail_json(ctx, id), 201);
   });
 }

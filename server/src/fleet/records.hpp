@@ -1,0 +1,69 @@
+#pragma once
+// A fleet request as the handlers, the seed and the tests read and change it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.hpp"
+#include "fleet/actions.hpp"
+#include "fleet/periods.hpp"
+#include "platform/history.hpp"
+
+namespace dv::fleet {
+
+// The longest contract: the longest monthly booking.
+inline constexpr std::int64_t longest_months = 24;
+
+struct Request : RequestState {
+  std::string id;
+  std::int64_t number = 0;
+  std::string vehicle_type;
+  std::int64_t vehicle_count = 0;
+  std::string start_date, end_date;  // days of use, both included
+  bool with_driver = false;
+  std::optional<std::string> currency;
+  std::optional<std::int64_t> quoted_total;  // cents
+};
+std::optional<Request> find_request(db::Connection& db, const std::string& id);
+
+inline constexpr platform::HistoryTable history_table{"fleet_history", "request_id"};
+
+// The conditional write of every status change: only while the request is
+// still in the status it was judged in; else 409 FLEET_STATE.
+void move(db::Connection& db, const Request& request, std::string_view to);
+
+// The listing vehicle types that serve a fleet type.
+std::vector<std::string_view> serving_types(std::string_view fleet_type);
+
+struct FreeVehicle {
+  std::string id;
+  std::string type;
+  std::optional<std::int64_t> year;
+  std::string city_ar, city_en;
+  std::string plate;
+  std::optional<std::string> owner;  // name; none for the company's
+};
+// The vehicles free for the whole contract that could serve the request, in
+// listing type order, then by plate.
+std::vector<FreeVehicle> free_vehicles(db::Connection& db, const Request& request, const Contract& contract);
+
+// The vehicle's plate, or its id when there is no such vehicle.
+std::string plate_of(db::Connection& db, const std::string& vehicle_id);
+
+// One vehicle of the current offer.
+struct Match {
+  std::string vehicle_id;
+  std::string plate;
+  std::string unit;
+  std::int64_t price = 0;  // cents per unit
+  bool offered = false;    // approved and listed now
+};
+std::vector<Match> matches_of(db::Connection& db, const std::string& request_id);
+
+// Late periods over every contract at `now`: unpaid (no receipt waiting) and
+// due, of an approved request; the staff dashboard's count.
+std::int64_t overdue_periods(db::Connection& db, std::int64_t now);
+
+}  // namespace dv::fleet
