@@ -29,11 +29,7 @@ constexpr std::string_view subject_type = "solution";
 constexpr std::string_view attachment_purpose = "attachment";
 constexpr platform::HistoryTable history_table{"solution_history", "solution_id"};
 
-std::optional<std::string> text_member(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
+using procurement::text_member;
 
 [[noreturn]] void refuse_field(const char* field, const char* code) {
   throw http::Error(422, "VALIDATION", {{field, code}});
