@@ -24,6 +24,7 @@
 #include "rentals/records.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
+#include "users/clients.hpp"
 
 namespace dv::fleet {
 namespace {
@@ -267,14 +268,7 @@ http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::fleet_request());
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
-  std::string organization_id;
-  if (const auto given = text_member(body, "organization_id"); staff) {
-    if (!given) refuse_field("organization_id", "required");
-    organization_id = *given;
-  } else {
-    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
-    organization_id = user.id;
-  }
+  const std::string organization_id = users::client_of(user, body);
   const std::string start_date = body.at("start_date");
   const std::string end_date = body.at("end_date");
   if (start_date < today_of(ctx)) refuse_field("start_date", "past");
@@ -284,10 +278,7 @@ http::Reply create(http::Context& ctx) {
   if (contract->end > months_on(contract->start, longest_months)) refuse_field("end_date", "too_big");
 
   return http::once(ctx, "POST /fleet-requests\n" + organization_id + "\n" + body.dump(), [&] {
-    if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
-                               "AND deleted_at IS NULL",
-                               organization_id)
-                      .step())
+    if (staff && !users::is_active_organization(ctx.db, organization_id))
       refuse_field("organization_id", "invalid_value");
     const auto attachment = text_member(body, "attachment_file_id");
     if (attachment) check_attachment(ctx.db, user, *attachment);

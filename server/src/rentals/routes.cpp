@@ -17,6 +17,7 @@
 #include "rentals/records.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
+#include "users/clients.hpp"
 
 namespace dv::rentals {
 namespace {
@@ -170,22 +171,12 @@ http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::booking());
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
-  std::string organization_id;
-  if (const auto given = text_member(body, "organization_id"); staff) {
-    if (!given) refuse_field("organization_id", "required");
-    organization_id = *given;
-  } else {
-    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
-    organization_id = user.id;
-  }
+  const std::string organization_id = users::client_of(user, body);
 
   // Every check runs inside: a repeat after a lost answer gets that answer,
   // even once the start has passed.
   return http::once(ctx, "POST /rentals\n" + organization_id + "\n" + body.dump(), [&] {
-    if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
-                               "AND deleted_at IS NULL",
-                               organization_id)
-                      .step())
+    if (staff && !users::is_active_organization(ctx.db, organization_id))
       refuse_field("organization_id", "invalid_value");
     const std::string vehicle_id = body.at("vehicle_id");
     if (!ctx.db.query("SELECT 1 FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
