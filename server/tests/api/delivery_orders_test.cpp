@@ -127,8 +127,13 @@ TEST_F(DeliveryOrders, StaffFiltersNarrowTheList) {
   EXPECT_EQ(call("GET", "/delivery-orders?status=lost", std::nullopt, staff).body["error"]["fields"],
             (Json{{"status", "invalid_value"}}));
   // Newest first, paged.
+  const std::int64_t newest = [&] {
+    auto row = db()->query("SELECT MAX(number) FROM delivery_orders");
+    row.step();
+    return row.integer(0);
+  }();
   const Answer page = call("GET", "/delivery-orders?page=2&per_page=5", std::nullopt, staff);
-  EXPECT_EQ(page.body["data"][0]["number"], 1026);
+  EXPECT_EQ(page.body["data"][0]["number"], newest - 5);
   EXPECT_EQ(page.body["meta"]["per_page"], 5);
 }
 
@@ -224,9 +229,14 @@ TEST_F(DeliveryOrders, AnIdempotencyKeyPlacesOneOrderPerUser) {
 
 TEST_F(DeliveryOrders, PlacingAnOrderFixesItsNumberPriceAndCharge) {
   const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::int64_t demo_orders = [&] {
+    auto row = db()->query("SELECT count(*) FROM delivery_orders");
+    row.step();
+    return row.integer(0);
+  }();
   const Answer made = call("POST", "/delivery-orders", order_body(), org);
   ASSERT_EQ(made.status, 201) << made.body.dump();
-  EXPECT_EQ(made.body["data"]["number"], 1032) << "after the demo's 1001 to 1031";
+  EXPECT_EQ(made.body["data"]["number"], 1001 + demo_orders) << "after the demo's, numbered from 1001 on";
   EXPECT_EQ(made.body["data"]["status"], "pending_payment");
 
   const Json record = call("GET", "/delivery-orders/" + made.body["data"]["id"].get<std::string>(), std::nullopt, org)

@@ -398,6 +398,12 @@ TEST_F(Procurement, a_request_is_checked_item_by_item_and_against_stored_data) {
       {"a supplier as client", Json::array({good}), {{"organization_id", user_id(invited)}}, "organization_id",
        "invalid_value"},
   };
+  const auto requests = [&] {
+    auto count = db()->query("SELECT count(*) FROM quote_requests");
+    count.step();
+    return count.integer(0);
+  };
+  const auto before = requests();
   for (const Case& c : cases) {
     Json body = new_request(c.items);
     for (const auto& [name, value] : c.change.items()) body[name] = value;
@@ -405,11 +411,7 @@ TEST_F(Procurement, a_request_is_checked_item_by_item_and_against_stored_data) {
     EXPECT_EQ(answer.status, 422) << c.what;
     EXPECT_EQ(answer.body["error"]["fields"][c.field], c.code) << c.what << " " << answer.body.dump();
   }
-  {
-    auto count = db()->query("SELECT count(*) FROM quote_requests");
-    count.step();
-    EXPECT_EQ(count.integer(0), 5) << "only the demo requests";
-  }
+  EXPECT_EQ(requests(), before) << "none of them was kept";
 
   // An organization asks for itself only; staff may ask without a client.
   EXPECT_EQ(call("POST", "/quote-requests", new_request(), as(other_client)).error_code(), "FORBIDDEN");

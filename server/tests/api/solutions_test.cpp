@@ -457,7 +457,16 @@ TEST_F(Solutions, shipments_are_free_go_to_drivers_and_hold_the_completion) {
   EXPECT_NE(open.body["error"]["message"].get<std::string>().find(numbers), std::string::npos) << open.body.dump();
   EXPECT_EQ(status_of(id), "in_progress");
 
-  db()->run("UPDATE delivery_orders SET status = 'delivered' WHERE id = ?", order);
+  // Its driver delivers it and earns nothing here: the solution's charge paid for it.
+  db()->run("UPDATE delivery_orders SET status = 'shipped', driver_id = ? WHERE id = ?", user_id(driver), order);
+  httplib::Client http("127.0.0.1", port());
+  const httplib::MultipartFormDataItems items = {{"to", "delivered", "", ""},
+                                                 {"proof", "\xFF\xD8\xFF\xE0 goods"s, "proof.jpg", "image/jpeg"}};
+  const auto delivered = http.Post("/api/v1/delivery-orders/" + order + "/status", as(driver), items);
+  ASSERT_TRUE(delivered);
+  ASSERT_EQ(delivered->status, 200) << delivered->body;
+  EXPECT_EQ(count("SELECT count(*) FROM earnings WHERE subject_id = ?", order), 0);
+  EXPECT_EQ(scalar("SELECT driver_net FROM delivery_orders WHERE id = ?", order), "");
   db()->run("UPDATE delivery_orders SET status = 'cancelled' WHERE solution_id = ? AND id <> ?", id, order);
   const Answer done = move(id, "completed");
   ASSERT_EQ(done.status, 200) << done.body.dump();
