@@ -247,6 +247,14 @@ TEST_F(Fleet, requests_are_refused_with_the_reason) {
   EXPECT_EQ(create(client, body(start, std::to_string(y + 2) + "-01-30")).status, 201);
   // The demo's three and these two: nothing refused was kept.
   EXPECT_EQ(count("SELECT count(*) FROM fleet_requests WHERE organization_id = ?", user_id(client)), 5);
+  // A repeat after a lost answer gets the same request, not a second one.
+  auto keyed = as(client);
+  keyed.emplace("Idempotency-Key", "fleet-once-1");
+  const Answer first = call("POST", "/fleet-requests", body(date_in(7), date_in(8)), keyed);
+  const Answer again = call("POST", "/fleet-requests", body(date_in(7), date_in(8)), keyed);
+  ASSERT_EQ(first.status, 201) << first.body.dump();
+  EXPECT_EQ(again.body["data"]["id"], first.body["data"]["id"]);
+  EXPECT_EQ(count("SELECT count(*) FROM fleet_requests WHERE organization_id = ?", user_id(client)), 6);
   // An unknown status filter.
   EXPECT_EQ(call("GET", "/fleet-requests?status=lost", {}, as(admin)).body["error"]["fields"]["status"],
             "invalid_value");
