@@ -4,6 +4,7 @@
 
 #include "auth/secrets.hpp"
 #include "http/error.hpp"
+#include "money/charges.hpp"
 #include "rentals/interval.hpp"
 #include "rentals/records.hpp"
 #include "rules/enums.hpp"
@@ -97,6 +98,50 @@ std::vector<Match> matches_of(db::Connection& db, const std::string& request_id)
   while (rows.step())
     matches.push_back({rows.text(0), rows.text(1), rows.text(2), rows.integer(3), rows.integer(4) != 0});
   return matches;
+}
+
+Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at, const std::string& actor_id) {
+  const Contract contract = *contract_of(request.start_date, request.end_date);
+  const std::int64_t days = days_of(contract);
+  const std::int64_t months = whole_months(contract).value_or(0);
+  Booked booked;
+  std::vector<Price> prices;
+  for (const Match& match : matches_of(db, request.id)) {
+    rentals::NewRental booking;
+    booking.vehicle_id = match.vehicle_id;
+    booking.organization_id = request.organization_id;
+    booking.status = "confirmed";
+    booking.unit = match.unit;
+    booking.duration = match.unit == "month" ? months : days;
+    booking.start_at = rentals::khartoum_start(contract.start);
+    booking.end_at = rentals::khartoum_start(contract.end);
+    booking.with_driver = request.with_driver;
+    booking.total = match.price * booking.duration;
+    booking.currency = request.currency.value_or("SDG");
+    booking.fleet_request_id = request.id;
+    booking.created_by = actor_id;
+    booked.rentals.push_back(rentals::add_rental(db, booking));
+    prices.push_back({match.unit, match.price});
+  }
+  const int hours = rentals::unpaid_hours(db);
+  for (const Period& period : periods_of(contract, prices)) {
+    money::NewCharge charge;
+    charge.kind = money::fleet_period;
+    charge.subject_id = request.id;
+    charge.subject_number = std::to_string(request.number);
+    charge.payer_id = request.organization_id;
+    charge.amount_cents = period.amount;
+    charge.currency = request.currency.value_or("SDG");
+    charge.due_at = due_at(period.start, approved_at, hours);
+    charge.period_start = rentals::date_text(period.start);
+    charge.period_end = rentals::date_text(period.end);
+    booked.charges.push_back(money::create_charge(db, charge));
+    if (booked.charges.size() == 1) {
+      booked.first_amount = period.amount;
+      booked.first_due = *charge.due_at;
+    }
+  }
+  return booked;
 }
 
 std::int64_t overdue_periods(db::Connection& db, std::int64_t now) {

@@ -62,6 +62,20 @@ struct Match {
 };
 std::vector<Match> matches_of(db::Connection& db, const std::string& request_id);
 
+// What an approval makes: one booking per offered vehicle, then one charge
+// per payment period, oldest first.
+struct Booked {
+  std::vector<std::string> rentals;
+  std::vector<std::string> charges;
+  std::int64_t first_amount = 0;  // cents
+  std::int64_t first_due = 0;     // unix seconds
+};
+// Books the offer's vehicles for the whole contract (`confirmed`, the
+// match's unit and price, no charge of their own) and bills its periods,
+// each due by due_at(), inside the caller's write transaction; the caller
+// has checked the offer still holds.
+Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at, const std::string& actor_id);
+
 // Late periods over every contract at `now`: unpaid (no receipt waiting) and
 // due, of an approved request; the staff dashboard's count.
 std::int64_t overdue_periods(db::Connection& db, std::int64_t now);

@@ -440,50 +440,13 @@ http::Reply approve(http::Context& ctx) {
     if (!busy.empty()) throw http::Error(409, "VEHICLE_BUSY", {}, {{"plates", joined(busy)}});
 
     move(ctx.db, request, "approved");
-    const std::int64_t days = days_of(contract);
-    const std::int64_t months = whole_months(contract).value_or(0);
-    std::vector<Price> prices;
-    std::vector<std::string> booked;
-    for (const Match& match : matches) {
-      rentals::NewRental booking;
-      booking.vehicle_id = match.vehicle_id;
-      booking.organization_id = request.organization_id;
-      booking.status = "confirmed";
-      booking.unit = match.unit;
-      booking.duration = match.unit == "month" ? months : days;
-      booking.start_at = start_at;
-      booking.end_at = end_at;
-      booking.with_driver = request.with_driver;
-      booking.total = match.price * booking.duration;
-      booking.currency = *request.currency;
-      booking.fleet_request_id = request.id;
-      booking.created_by = user.id;
-      booked.push_back(rentals::add_rental(ctx.db, booking));
-      prices.push_back({match.unit, match.price});
-    }
-    const std::int64_t now = now_of(ctx);
-    const int hours = rentals::unpaid_hours(ctx.db);
-    std::optional<std::pair<std::int64_t, std::int64_t>> first;  // amount, due
-    for (const Period& period : periods_of(contract, prices)) {
-      money::NewCharge charge;
-      charge.kind = money::fleet_period;
-      charge.subject_id = request.id;
-      charge.subject_number = std::to_string(request.number);
-      charge.payer_id = request.organization_id;
-      charge.amount_cents = period.amount;
-      charge.currency = *request.currency;
-      charge.due_at = due_at(period.start, now, hours);
-      charge.period_start = rentals::date_text(period.start);
-      charge.period_end = rentals::date_text(period.end);
-      money::create_charge(ctx.db, charge);
-      if (!first) first.emplace(period.amount, *charge.due_at);
-    }
+    const Booked booked = book_contract(ctx.db, request, now_of(ctx), user.id);
     platform::add_history(ctx.db, history_table, request.id, "approved", std::nullopt, user.id);
     if (auth::is_staff(user)) {
       platform::audit(ctx.db, user.id, "fleet.approve", subject_type, request.id,
-                      {{"status", {request.status, "approved"}}, {"rentals", booked}});
-      const std::string amount = money::amount_json(first->first).dump() + " " + *request.currency;
-      const std::string due = khartoum_time_text(first->second);
+                      {{"status", {request.status, "approved"}}, {"rentals", booked.rentals}});
+      const std::string amount = money::amount_json(booked.first_amount).dump() + " " + *request.currency;
+      const std::string due = khartoum_time_text(booked.first_due);
       tell_client(ctx.db, request,
                   {"اعتُمد عقد الأسطول", "Fleet contract approved",
                    "سجّلنا موافقتكم على عرض طلب الأسطول {n} وحُجزت المركبات. الدفعة الأولى " + amount +
@@ -497,7 +460,7 @@ http::Reply approve(http::Context& ctx) {
                   "وافق العميل على عرض طلب الأسطول {n} وحُجزت المركبات.",
                   "The client approved the offer for fleet request {n}; the vehicles are booked.", ""});
     }
-    for (const auto& rental_id : booked) {
+    for (const auto& rental_id : booked.rentals) {
       const auto rental = rentals::find_rental(ctx.db, rental_id);
       if (rental && rental->owner_id && *rental->owner_id != request.organization_id)
         rentals::tell(ctx.db, *rental->owner_id, *rental, news_owner_booked);

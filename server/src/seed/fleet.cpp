@@ -13,7 +13,6 @@
 #include "fleet/records.hpp"
 #include "money/charges.hpp"
 #include "rentals/interval.hpp"
-#include "rentals/records.hpp"
 #include "seed/picture.hpp"
 #include "seed/seed.hpp"
 
@@ -96,56 +95,27 @@ class Fleet {
   }
 
   // Approves the current offer at `at` as staff recording the client's
-  // answer: bookings `confirmed`, one charge per period; gives the charges.
+  // answer: bookings `confirmed`, one charge per period; gives the charges,
+  // oldest first.
   std::vector<std::string> approve(const fleet::Request& offered, std::int64_t at) {
     const fleet::Request request = *fleet::find_request(db_, offered.id);
-    const auto contract = *fleet::contract_of(request.start_date, request.end_date);
-    const std::int64_t start_at = rentals::khartoum_start(contract.start);
-    std::vector<fleet::Price> prices;
-    for (const fleet::Match& match : fleet::matches_of(db_, request.id)) {
-      rentals::NewRental booking;
-      booking.vehicle_id = match.vehicle_id;
-      booking.organization_id = request.organization_id;
-      booking.status = "confirmed";
-      booking.unit = match.unit;
-      booking.duration = match.unit == "month" ? *fleet::whole_months(contract) : fleet::days_of(contract);
-      booking.start_at = start_at;
-      booking.end_at = rentals::khartoum_start(contract.end);
-      booking.with_driver = request.with_driver;
-      booking.total = match.price * booking.duration;
-      booking.currency = *request.currency;
-      booking.fleet_request_id = request.id;
-      booking.created_by = staff_;
-      const std::string rental = rentals::add_rental(db_, booking);
+    const fleet::Booked booked = fleet::book_contract(db_, request, at, staff_);
+    for (const auto& rental : booked.rentals) {
       db_.run("UPDATE rentals SET created_at = ? WHERE id = ?", at, rental);
       db_.run("UPDATE rental_history SET at = ? WHERE rental_id = ?", at, rental);
-      bookings_.push_back({rental, start_at});
-      prices.push_back({match.unit, match.price});
-    }
-    std::vector<std::string> charges;
-    for (const fleet::Period& period : fleet::periods_of(contract, prices)) {
-      money::NewCharge charge;
-      charge.kind = money::fleet_period;
-      charge.subject_id = request.id;
-      charge.subject_number = std::to_string(request.number);
-      charge.payer_id = request.organization_id;
-      charge.amount_cents = period.amount;
-      charge.currency = *request.currency;
-      charge.due_at = fleet::due_at(period.start, at, 24);
-      charge.period_start = rentals::date_text(period.start);
-      charge.period_end = rentals::date_text(period.end);
-      charges.push_back(money::create_charge(db_, charge));
+      bookings_.push_back(rental);
     }
     to(request, "approved", at);
-    return charges;
+    return booked.charges;
   }
 
   // The contract's bookings handed over at their start.
   void start_bookings() {
-    for (const auto& [rental, start_at] : bookings_) {
+    for (const auto& rental : bookings_) {
       db_.run("UPDATE rentals SET status = 'active' WHERE id = ?", rental);
-      db_.run("INSERT INTO rental_history (rental_id, at, status, actor_id) VALUES (?, ?, 'active', ?)", rental,
-              start_at, staff_);
+      db_.run("INSERT INTO rental_history (rental_id, at, status, actor_id) SELECT id, start_at, 'active', ? "
+              "FROM rentals WHERE id = ?",
+              staff_, rental);
     }
   }
 
@@ -165,7 +135,7 @@ class Fleet {
   const Demo& demo_;
   std::string staff_;
   std::int64_t number_ = 2000;
-  std::vector<std::pair<std::string, std::int64_t>> bookings_;
+  std::vector<std::string> bookings_;
 };
 
 // Two company Hilux with drivers of their own, so that the demo contract
