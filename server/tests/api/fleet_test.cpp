@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/store.hpp"
+#include "fleet/records.hpp"
 #include "harness.hpp"
 #include "money/charges.hpp"
 #include "platform/clock.hpp"
@@ -592,6 +593,7 @@ TEST_F(Fleet, late_periods_are_counted_and_listed_but_a_waiting_receipt_is_not_l
     return Json();
   };
   EXPECT_EQ(row_of("", admin)["overdue_periods"], 1);
+  EXPECT_EQ(fleet::overdue_periods(*db(), std::time(nullptr)), 1);  // the dashboard's count
   EXPECT_EQ(row_of("?overdue=1", admin)["id"], demo);
   EXPECT_EQ(call("GET", "/fleet-requests?overdue=1", {}, as(admin)).body["meta"]["total"], 1);
   EXPECT_EQ(row_of("?overdue=1&status=approved", other_org)["overdue_periods"], 1);
@@ -615,6 +617,10 @@ TEST_F(Fleet, late_periods_are_counted_and_listed_but_a_waiting_receipt_is_not_l
   // Once the third period's day has come, two are late.
   ASSERT_EQ(advance(20 * 86'400).status, 200);
   EXPECT_EQ(row_of("?overdue=1", admin)["overdue_periods"], 2);
+  EXPECT_EQ(fleet::overdue_periods(*db(), std::time(nullptr) + 20 * 86'400), 2);
+  // A contract that is no longer approved has no late periods to follow.
+  db()->run("UPDATE fleet_requests SET status = 'rejected' WHERE id = ?", demo);
+  EXPECT_EQ(row_of("", admin)["overdue_periods"], 0);
 }
 
 TEST_F(Fleet, each_user_sees_what_the_request_shows_them) {
