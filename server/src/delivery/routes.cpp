@@ -18,6 +18,7 @@
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
 #include "rules/text.hpp"
+#include "users/clients.hpp"
 #include "users/search.hpp"
 
 namespace dv::delivery {
@@ -112,22 +113,10 @@ http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::delivery_order());
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
-  std::string organization_id;
-  if (staff) {
-    const auto given = text_member(body, "organization_id");
-    if (!given) throw http::Error(422, "VALIDATION", {{"organization_id", "required"}});
-    organization_id = *given;
-  } else {
-    const auto given = text_member(body, "organization_id");
-    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
-    organization_id = user.id;
-  }
+  const std::string organization_id = users::client_of(user, body);
 
   return http::once(ctx, "POST /delivery-orders\n" + organization_id + "\n" + body.dump(), [&] {
-    if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
-                               "AND deleted_at IS NULL",
-                               organization_id)
-                      .step())
+    if (staff && !users::is_active_organization(ctx.db, organization_id))
       throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
     return http::data(create_order(ctx.db, user, body, organization_id), 201);
   });

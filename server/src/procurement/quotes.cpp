@@ -15,6 +15,7 @@
 #include "procurement/requests.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
+#include "users/clients.hpp"
 
 namespace dv::procurement {
 namespace {
@@ -233,11 +234,7 @@ http::Reply create(http::Context& ctx) {
     organization_id = actor.user->id;
   }
   db::Transaction transaction(ctx.db);
-  if (staff && organization_id &&
-      !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
-                    "AND deleted_at IS NULL",
-                    *organization_id)
-           .step())
+  if (staff && organization_id && !users::is_active_organization(ctx.db, *organization_id))
     throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
   Json record = create_request(ctx.db, *actor.user, body, organization_id);
   transaction.commit();

@@ -20,6 +20,7 @@
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
 #include "solutions/actions.hpp"
+#include "users/clients.hpp"
 
 namespace dv::solutions {
 namespace {
@@ -231,23 +232,12 @@ http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::solution_request());
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
-  std::string organization_id;
-  if (const auto given = text_member(body, "organization_id"); staff) {
-    if (!given) refuse_field("organization_id", "required");
-    organization_id = *given;
-  } else {
-    if (given && *given != user.id) throw http::Error(403, "FORBIDDEN");
-    organization_id = user.id;
-  }
+  const std::string organization_id = users::client_of(user, body);
   const auto needed_by = text_member(body, "needed_by");
   if (needed_by && *needed_by < today(ctx)) refuse_field("needed_by", "past");
 
   db::Transaction transaction(ctx.db);
-  if (staff && !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'organization' AND status = 'active' "
-                             "AND deleted_at IS NULL",
-                             organization_id)
-                    .step())
-    refuse_field("organization_id", "invalid_value");
+  if (staff && !users::is_active_organization(ctx.db, organization_id)) refuse_field("organization_id", "invalid_value");
   const std::string city_id = body.at("destination_city_id");
   if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", city_id).step())
     refuse_field("destination_city_id", "invalid_value");
