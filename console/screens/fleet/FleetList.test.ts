@@ -59,14 +59,23 @@ describe('fleet request list', () => {
     ])
   })
 
-  it('the route dropping `overdue` goes back to page 1 without it; an unknown status is not sent', async () => {
+  it('the route dropping `overdue` goes back to page 1 without it, a new `status` is followed; an unknown status is not sent', async () => {
     const { wrapper, router, sent } = await mountFleet('/en/admin/fleet?overdue=1&status=lost', server())
     expect((wrapper.find('select').element as HTMLSelectElement).value).toBe('')
     await wrapper.findAll('.pager button')[1]!.trigger('click')
     await flushPromises()
     await router.push('/en/admin/fleet')
     await flushPromises()
-    expect(paths(sent)).toEqual(['/fleet-requests?page=1&overdue=1', '/fleet-requests?page=2&overdue=1', '/fleet-requests?page=1'])
+    // A dashboard tile opening the list while it is shown sets its filter.
+    await router.push('/en/admin/fleet?status=pending')
+    await flushPromises()
+    expect((wrapper.find('select').element as HTMLSelectElement).value).toBe('pending')
+    expect(paths(sent)).toEqual([
+      '/fleet-requests?page=1&overdue=1',
+      '/fleet-requests?page=2&overdue=1',
+      '/fleet-requests?page=1',
+      '/fleet-requests?page=1&status=pending',
+    ])
   })
 
   it('an empty page says so; a failed load keeps the last rows under its message', async () => {

@@ -161,11 +161,6 @@ export function overdueCount(row: Pick<FleetRow, 'overdue_periods'>): number {
   return Number(row.overdue_periods ?? 0)
 }
 
-/** Is the value one of the fleet request statuses (a status from the address may be anything)? */
-export function isFleetStatus(value: unknown): value is FleetStatus {
-  return typeof value === 'string' && (fleetStatuses.values as readonly string[]).includes(value)
-}
-
 /** The colour of each status's chip, from the tones the chips share. */
 export const chipTone: Readonly<Record<FleetStatus, string>> = {
   pending: 'pending_payment',
