@@ -62,6 +62,11 @@ describe('in English', () => {
       '01/03/2025 — 03/03/2025',
     ],
     [
+      'a period of calendar dates, as the payment periods come',
+      () => formatPeriod('2027-01-31', '2027-03-01'),
+      '31/01/2027 — 28/02/2027',
+    ],
+    [
       'a period ending at a time of day',
       () => formatPeriod('2025-03-01T08:00:00+02:00', '2025-03-04T08:00:00+02:00'),
       '01/03/2025, 08:00:00 — 03/03/2025, 08:00:00',

@@ -19,8 +19,13 @@ function localeTag(): string {
   return i18n.global.locale.value === 'ar' ? 'ar-SD-u-nu-latn' : 'en-GB'
 }
 
+const calendarDate = /^\d{4}-\d{2}-\d{2}$/
+
+// A bare calendar date is the start of that day in Khartoum, not in UTC.
 function millis(point: PointInTime): number {
-  return point instanceof Date ? point.getTime() : typeof point === 'number' ? point : Date.parse(point)
+  if (point instanceof Date) return point.getTime()
+  if (typeof point === 'number') return point
+  return calendarDate.test(point) ? Date.parse(`${point}T00:00:00Z`) - khartoumOffset : Date.parse(point)
 }
 
 export function formatMoney(value: number | string, currency = 'SDG'): string {

@@ -152,8 +152,7 @@ export function listedPrices(t: Translate, prices: ListedPrice[], withDriver: bo
 /** A payment period's title: its first and last day (the end sent is the day after). */
 export function periodTitle(charge: Pick<Charge, 'period_start' | 'period_end'>): string {
   if (!charge.period_start || !charge.period_end) return ''
-  // Calendar days, read as midnights in Khartoum.
-  return formatPeriod(`${charge.period_start.slice(0, 10)}T00:00:00+02:00`, `${charge.period_end.slice(0, 10)}T00:00:00+02:00`)
+  return formatPeriod(charge.period_start, charge.period_end)
 }
 
 /** The late periods a row counts, or 0. */
