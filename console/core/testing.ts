@@ -18,6 +18,12 @@ export interface SentRequest {
 export type Answer = Response | 'offline'
 export type Handler = (request: SentRequest) => Answer | Promise<Answer>
 
+/** The requests sent, each as its method and path: what a test compares. */
+export const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
+
+/** A screen that draws nothing, on the routes a tested screen links to. */
+export const Blank = { render: () => null }
+
 /** A JSON answer. */
 export function answer(status: number, body?: unknown): Response {
   return new Response(body === undefined ? null : JSON.stringify(body), {

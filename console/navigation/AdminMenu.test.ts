@@ -3,11 +3,9 @@ import { mount, type VueWrapper } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
-import { resetCore, user } from '@/core/testing'
+import { Blank, resetCore, user } from '@/core/testing'
 import { menuGroups } from './menu'
 import AdminMenu from './AdminMenu.vue'
-
-const Blank = { render: () => null }
 
 beforeEach(() => resetCore('en'))
 afterEach(() => resetCore())

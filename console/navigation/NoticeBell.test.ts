@@ -4,7 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
 import { unreadCount } from '@/core/app/unread'
-import { answer, fakeServer, resetCore, user } from '@/core/testing'
+import { answer, Blank, fakeServer, resetCore, user } from '@/core/testing'
 import NoticeBell from './NoticeBell.vue'
 
 beforeEach(() => {
@@ -20,7 +20,7 @@ afterEach(() => {
 async function mountBell() {
   const router = createRouter({
     history: createMemoryHistory(),
-    routes: [{ path: '/:lang/admin/notifications', name: 'admin-notifications', component: { render: () => null } }],
+    routes: [{ path: '/:lang/admin/notifications', name: 'admin-notifications', component: Blank }],
   })
   await router.push('/en/admin/notifications')
   return mount(NoticeBell, { global: { plugins: [router, i18n] } })

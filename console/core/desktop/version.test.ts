@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { hooks } from '../hooks'
-import { answer, fakeServer, resetCore } from '../testing'
+import { answer, calls, fakeServer, resetCore } from '../testing'
 import { checkVersion, isOlderVersion } from './version'
 
 beforeEach(() => resetCore())
@@ -30,7 +30,7 @@ describe('version gate', () => {
     hooks.outdated = vi.fn()
     const sent = fakeServer(() => answer(200, body))
     await checkVersion('1.0.0')
-    expect(sent.map((request) => `${request.method} ${request.path}`)).toEqual(['GET /app-version'])
+    expect(calls(sent)).toEqual(['GET /app-version'])
     expect(hooks.outdated).toHaveBeenCalledTimes(outdated ? 1 : 0)
   })
 

@@ -4,10 +4,9 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
 import { hooks } from '@/core/hooks'
 import { currentUser, startSession } from '@/core/session'
-import { answer, fakeServer, memoryTokens, resetCore, user, type Handler } from '@/core/testing'
+import { answer, Blank, fakeServer, type Handler, memoryTokens, resetCore, user } from '@/core/testing'
 import Account from './Account.vue'
 
-const Blank = { render: () => null }
 const t = (key: string) => i18n.global.t(key)
 
 beforeEach(() => resetCore('en'))

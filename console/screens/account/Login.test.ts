@@ -2,10 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
-import { answer, fakeServer, resetCore, user, type SentRequest } from '@/core/testing'
+import { answer, Blank, fakeServer, resetCore, type SentRequest, user } from '@/core/testing'
 import Login from './Login.vue'
-
-const Blank = { render: () => null }
 
 beforeEach(() => resetCore('en'))
 afterEach(() => resetCore())

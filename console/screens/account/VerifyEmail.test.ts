@@ -3,10 +3,9 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
 import { currentUser, startSession } from '@/core/session'
-import { answer, fakeServer, resetCore, user, type Answer } from '@/core/testing'
+import { answer, type Answer, Blank, fakeServer, resetCore, user } from '@/core/testing'
 import VerifyEmail from './VerifyEmail.vue'
 
-const Blank = { render: () => null }
 const t = (key: string) => i18n.global.t(key)
 
 beforeEach(() => resetCore('en'))

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { i18n } from '@/i18n'
-import { answer, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
 import { fleetRequest, freeVehicle, mountFleet } from './testing'
 
@@ -35,7 +35,6 @@ function server(record: () => object, options: { posts?: Reply; free?: Reply } =
   }
 }
 
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 const posts = (sent: SentRequest[]) => sent.filter((request) => request.method === 'POST')
 const texts = (wrapper: VueWrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text().replace(/\s+/g, ' '))
 

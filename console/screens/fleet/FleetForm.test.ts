@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import { pickFile } from '@/screens/payments/testing'
 import { fleetRequest, mountFleet } from './testing'
 
@@ -25,8 +25,6 @@ function server(post: Reply = () => answer(201, { data: { id: 'F9' } }), users: 
     return post(request)
   }
 }
-
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 
 async function fill(wrapper: VueWrapper) {
   await wrapper.find('select[name=vehicle_type]').setValue('minibus')

@@ -1,12 +1,10 @@
 // Shared set-up of the fleet screens' tests: the screens on their routes, the
 // routes they link to, and sample records.
-import type { Handler } from '@/core/testing'
+import { Blank, type Handler } from '@/core/testing'
 import { mountRoutes } from '@/screens/orders/testing'
 import FleetDetail from './FleetDetail.vue'
 import FleetForm from './FleetForm.vue'
 import FleetList from './FleetList.vue'
-
-const Blank = { render: () => null }
 
 const routes = [
   { path: '/:lang/admin/fleet', name: 'admin-fleet', component: FleetList },

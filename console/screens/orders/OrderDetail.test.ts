@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import OrderDetail from './OrderDetail.vue'
 import { mountScreen, t } from './testing'
 
@@ -56,8 +56,6 @@ function server(record: () => object | 'offline', posts: Reply = () => answer(20
     return posts(request)
   }
 }
-
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 
 async function answerDialog(agree: boolean) {
   await flushPromises()

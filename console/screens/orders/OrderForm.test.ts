@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { defineComponent, h, type PropType } from 'vue'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
 import OrderForm from './OrderForm.vue'
 import type { PointPicker } from './formState'
 import { mountScreen, t } from './testing'
@@ -50,8 +50,6 @@ function server(posts: Reply = () => answer(201, { data: { id: 'NEW' } }), draft
     return posts(request)
   }
 }
-
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 
 async function fill(wrapper: VueWrapper) {
   await wrapper.find('.fake-map').trigger('click')

@@ -5,9 +5,7 @@ import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } fr
 import { defineComponent, h, type Component } from 'vue'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
-import { fakeServer, user, type Handler } from '@/core/testing'
-
-const Blank = { render: () => null }
+import { Blank, fakeServer, type Handler, user } from '@/core/testing'
 
 export async function mountScreen(screen: Component, address: string, handler: Handler, role = 'admin', props = {}) {
   return mountRoutes(

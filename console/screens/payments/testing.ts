@@ -4,9 +4,7 @@ import { defineComponent, h, type Component } from 'vue'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
-import { fakeServer, type Handler } from '@/core/testing'
-
-const Blank = { render: () => null }
+import { Blank, fakeServer, type Handler } from '@/core/testing'
 
 const DialogInPlace = defineComponent({
   props: { visible: Boolean, header: { type: String, default: '' } },

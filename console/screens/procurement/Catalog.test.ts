@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import Catalog from './Catalog.vue'
-import { answerDialog, button, calls, mountScreen, pickFile, question, t } from './testing'
+import { answerDialog, button, mountScreen, pickFile, question, t } from './testing'
 
 freshScreenEachTest()
 

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
 import QuoteDetail from './QuoteDetail.vue'
-import { answerDialog, button, calls, mountScreen, question, t } from './testing'
+import { answerDialog, button, mountScreen, question, t } from './testing'
 
 beforeEach(() => resetCore('en'))
 afterEach(() => {

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
 import QuoteForm from './QuoteForm.vue'
-import { button, calls, mountScreen, t } from './testing'
+import { button, mountScreen, t } from './testing'
 
 beforeEach(() => resetCore('en'))
 afterEach(() => {

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import QuoteList from './QuoteList.vue'
 import Supplier from './Supplier.vue'
 import Suppliers from './Suppliers.vue'
-import { calls, mountScreen, t } from './testing'
+import { mountScreen, t } from './testing'
 
 freshScreenEachTest()
 

@@ -5,9 +5,7 @@ import { RouterView, createMemoryHistory, createRouter } from 'vue-router'
 import { h, type Component } from 'vue'
 import { i18n } from '@/i18n'
 import { startSession } from '@/core/session'
-import { fakeServer, user, type Handler, type SentRequest } from '@/core/testing'
-
-const Blank = { render: () => null }
+import { Blank, fakeServer, user, type Handler } from '@/core/testing'
 
 export async function mountScreen(screen: Component, address: string, handler: Handler, role = 'admin') {
   const sent = fakeServer(handler)
@@ -39,8 +37,6 @@ export async function mountScreen(screen: Component, address: string, handler: H
 }
 
 export const t = (key: string, values: Record<string, unknown> = {}) => i18n.global.t(key, values)
-
-export const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 
 /** The text of the open confirmation question, or null. */
 export function question(): string | null {

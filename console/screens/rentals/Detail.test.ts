@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
 import { khartoumToday } from '@/screens/payments/money'
 import { t } from '@/screens/orders/testing'
 import { mountRentals } from './testing'
@@ -50,7 +50,6 @@ function server(options: { prices?: (object | undefined)[]; post?: Post; failing
   }
 }
 
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 const posts = (sent: SentRequest[]) => sent.filter((request) => request.method === 'POST')
 
 async function send(wrapper: VueWrapper) {

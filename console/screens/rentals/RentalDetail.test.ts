@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
 import { mountRentals, rental } from './testing'
 
@@ -24,7 +24,6 @@ function server(record: () => object, posts: Reply = () => answer(204)) {
   }
 }
 
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 const buttonTexts = (wrapper: VueWrapper) => wrapper.findAll('.rental__actions button').map((button) => button.text())
 
 function button(wrapper: VueWrapper, label: string) {

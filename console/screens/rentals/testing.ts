@@ -1,12 +1,10 @@
 // Shared set-up of the booking screens' tests: the screens on their routes,
 // the routes they link to, and sample records.
-import type { Handler } from '@/core/testing'
+import { Blank, type Handler } from '@/core/testing'
 import { mountRoutes } from '@/screens/orders/testing'
 import Detail from './Detail.vue'
 import RentalDetail from './RentalDetail.vue'
 import RentalList from './RentalList.vue'
-
-const Blank = { render: () => null }
 
 const routes = [
   { path: '/:lang/admin/rentals', name: 'admin-rentals', component: RentalList },

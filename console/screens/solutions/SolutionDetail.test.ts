@@ -2,10 +2,10 @@ import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { hooks } from '@/core/hooks'
 import { i18n } from '@/i18n'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
 import { answerDialog, button, question } from '@/screens/procurement/testing'
-import { calls, mountSolutions, solution } from './testing'
+import { mountSolutions, solution } from './testing'
 
 // The payment box is its own piece; here only its signal counts.
 vi.mock('@/screens/payments/PaymentBox.vue', async () => ({

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
 import { pickFile } from '@/screens/payments/testing'
-import { calls, mountSolutions } from './testing'
+import { mountSolutions } from './testing'
 
 freshScreenEachTest()
 

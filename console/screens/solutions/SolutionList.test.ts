@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, freshScreenEachTest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest } from '@/core/testing'
 import { t } from '@/screens/orders/testing'
-import { calls, mountSolutions, solutionRow } from './testing'
+import { mountSolutions, solutionRow } from './testing'
 
 freshScreenEachTest()
 

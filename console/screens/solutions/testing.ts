@@ -1,12 +1,10 @@
 // Shared set-up of the solution screens' tests: the screens on their routes,
 // the routes they link to, and sample records.
-import type { Handler, SentRequest } from '@/core/testing'
+import { Blank, type Handler } from '@/core/testing'
 import { mountRoutes } from '@/screens/orders/testing'
 import SolutionDetail from './SolutionDetail.vue'
 import SolutionForm from './SolutionForm.vue'
 import SolutionList from './SolutionList.vue'
-
-const Blank = { render: () => null }
 
 const routes = [
   { path: '/:lang/admin/solutions', name: 'admin-solutions', component: SolutionList },
@@ -26,8 +24,6 @@ const routes = [
 export function mountSolutions(address: string, handler: Handler, role = 'admin') {
   return mountRoutes(routes, address, handler, role)
 }
-
-export const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 
 export function solutionRow(extra: object = {}) {
   return {

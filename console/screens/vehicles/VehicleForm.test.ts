@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
 import { i18n } from '@/i18n'
 import VehicleForm from './VehicleForm.vue'
 import { choose, mountVehicles, record } from './testing'
@@ -47,7 +47,6 @@ const created = (request: SentRequest): Vehicle => {
   return record({ ...body, id: 'NEW', approval: 'under_review', prices: [], photo_url: null } as Partial<Vehicle>)
 }
 
-const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
 const field = (wrapper: VueWrapper, name: string) => wrapper.find(`[name=${name}]`)
 const value = (wrapper: VueWrapper, name: string) => (field(wrapper, name).element as HTMLInputElement).value
 const save = async (wrapper: VueWrapper) => {

@@ -2,7 +2,7 @@
 // both screens, records as the platform sends them, and file picking.
 import type { DOMWrapper } from '@vue/test-utils'
 import type { Component } from 'vue'
-import type { Handler } from '@/core/testing'
+import { Blank, type Handler } from '@/core/testing'
 import { mountRoutes } from '@/screens/orders/testing'
 import type { Vehicle, VehicleRow } from './vehicle'
 
@@ -15,7 +15,7 @@ export function mountVehicles(screen: Component, address: string, handler: Handl
     ['my-vehicle-new', 'my-vehicles/new'],
     ['my-vehicle', 'my-vehicles/:id'],
   ].map(([name, path]) => ({ name, path: `/:lang/${path}`, component: screen }))
-  const home = { name: 'admin', path: '/:lang/admin', component: { render: () => null } }
+  const home = { name: 'admin', path: '/:lang/admin', component: Blank }
   return mountRoutes([home, ...routes], address, handler, role)
 }
 
