@@ -34,4 +34,10 @@ std::string new_id() {
   return encode_id(static_cast<std::uint64_t>(now), random);
 }
 
+std::int64_t next_number(Connection& db, std::string_view table, std::int64_t first) {
+  auto next = db.query("SELECT COALESCE(MAX(number) + 1, ?) FROM " + std::string(table), first);
+  next.step();
+  return next.integer(0);
+}
+
 }  // namespace dv::db

@@ -70,10 +70,10 @@ Price price_of(db::Connection& db, const nlohmann::json& body) {
   const double weight = body.at("weight_kg");
   const auto rates = rates_of(db, category);
   if (!rates || (!rates->base_fee && !rates->per_km && !rates->per_kg))
-    throw http::Error(422, "VALIDATION", {{"category", "no_price"}});
+    http::refuse_field("category", "no_price");
   // A tolerance for weights that came through floating point (20.00 as 20.000000001).
   if (rates->max_weight_kg && weight > *rates->max_weight_kg + 1e-9)
-    throw http::Error(422, "VALIDATION", {{"weight_kg", "too_heavy"}});
+    http::refuse_field("weight_kg", "too_heavy");
 
   const auto& pickup = body.at("pickup");
   const auto& dropoff = body.at("dropoff");

@@ -12,6 +12,7 @@
 #include "files/store.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
 #include "platform/staff_notes.hpp"
@@ -28,16 +29,11 @@ void register_public_routes(http::Router& router);  // public.cpp
 namespace {
 
 using http::Json;
+using http::text_member;
 constexpr std::string_view subject_type = "delivery_order";
 constexpr std::string_view proof_purpose = "delivery_proof";
 
 bool is_staff(const Actor& actor) { return actor.kind == Actor::Kind::staff; }
-
-std::optional<std::string> text_member(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
 
 // ---- list ----
 
@@ -51,9 +47,7 @@ std::int64_t number_in(std::string_view q) {
 http::Reply list(http::Context& ctx) {
   const Actor actor = actor_of(ctx.db, ctx.user());
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = ctx.query("status");
-  if (!status.empty() && !rules::enums::contains(rules::enums::delivery_order_statuses, status))
-    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string status = http::query_choice(ctx, "status", rules::enums::delivery_order_statuses);
   const std::string q(rules::text::trim(ctx.query("q")));
   const bool reports = is_staff(actor) && !ctx.query("reports").empty();
   const bool unclaimed = !ctx.query("unclaimed").empty();
@@ -83,23 +77,14 @@ http::Reply list(http::Context& ctx) {
   const std::string category = actor.category.value_or("");
   const std::int64_t number = number_in(q);
 
-  std::int64_t total = 0;
-  {
-    // The count needs the users only to search their names and phones.
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
-                              me, category, status, like, number, phone);
-    count.step();
-    total = count.integer(0);
-  }
   const double commission =
       actor.kind == Actor::Kind::driver ? money::commission_percent(ctx.db, money::delivery) : 0.0;
-  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where +
-                               " ORDER BY o.number DESC LIMIT ? OFFSET ?",
-                           me, category, status, like, number, phone, paging.per_page,
-                           static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(row_json(rows, actor, commission));
-  return http::paged(std::move(data), total, paging);
+  // The count needs the users only to search their names and phones.
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
+      with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where + " ORDER BY o.number DESC",
+      [&](const db::Statement& row) { return row_json(row, actor, commission); }, me, category, status, like, number,
+      phone);
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -117,7 +102,7 @@ http::Reply create(http::Context& ctx) {
 
   return http::once(ctx, "POST /delivery-orders\n" + organization_id + "\n" + body.dump(), [&] {
     if (staff && !users::is_active_organization(ctx.db, organization_id))
-      throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
+      http::refuse_field("organization_id", "invalid_value");
     return http::data(create_order(ctx.db, user, body, organization_id), 201);
   });
 }
@@ -201,7 +186,7 @@ http::Reply assign(http::Context& ctx) {
                                    "AND u.deleted_at IS NULL AND p.delivery_category = ?",
                                    driver_id, order.category)
                             .step();
-    if (!serves) throw http::Error(422, "VALIDATION", {{"driver_id", "no_driver"}});
+    if (!serves) http::refuse_field("driver_id", "no_driver");
     if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db))
       throw http::Error(409, "DRIVER_BUSY");
     move(ctx.db, order, "taken", driver_id);
@@ -231,11 +216,11 @@ http::Reply change_status(http::Context& ctx) {
     if (action == Action::deliver) {
       const auto proof = ctx.body.parts.find("proof");
       if (proof == ctx.body.parts.end() || proof->second.content.empty())
-        throw http::Error(422, "VALIDATION", {{"proof", "required"}});
+        http::refuse_field("proof", "required");
       const std::string& bytes = proof->second.content;
-      if (bytes.size() > files::max_file_bytes) throw http::Error(422, "VALIDATION", {{"proof", "file_too_large"}});
+      if (bytes.size() > files::max_file_bytes) http::refuse_field("proof", "file_too_large");
       const auto type = files::content_type_of(bytes);
-      if (!type || *type == "application/pdf") throw http::Error(422, "VALIDATION", {{"proof", "file_type"}});
+      if (!type || *type == "application/pdf") http::refuse_field("proof", "file_type");
       proof_id = files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, *type, bytes).id;
     }
     move(ctx.db, order, to, order.driver_id);
@@ -321,12 +306,7 @@ http::Reply add_note(http::Context& ctx) {
 Json create_order(db::Connection& db, const auth::User& user, const Json& body, const std::string& organization_id,
                   const std::optional<std::string>& solution_id) {
   const Price price = price_of(db, body);
-  std::int64_t number = 0;
-  {
-    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM delivery_orders");
-    next.step();
-    number = next.integer(0);
-  }
+  const std::int64_t number = db::next_number(db, "delivery_orders", 1001);
   // A solution's shipment is paid with the solution; nothing to pay (free
   // rates) goes straight to the drivers too.
   const std::optional<std::int64_t> fee = solution_id ? std::nullopt : std::optional(price.fee_cents);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "auth/secrets.hpp"
-#include "http/error.hpp"
 #include "money/charges.hpp"
 #include "rentals/interval.hpp"
 #include "rentals/records.hpp"
@@ -30,12 +28,6 @@ std::optional<Request> find_request(db::Connection& db, const std::string& id) {
   request.currency = row.optional_text(9);
   if (!row.is_null(10)) request.quoted_total = row.integer(10);
   return request;
-}
-
-void move(db::Connection& db, const Request& request, std::string_view to) {
-  db.run("UPDATE fleet_requests SET status = ?, updated_at = ? WHERE id = ? AND status = ?", to, auth::unix_now(),
-         request.id, request.status);
-  if (db.changes() != 1) throw http::Error(409, "FLEET_STATE");
 }
 
 std::vector<std::string_view> serving_types(std::string_view fleet_type) {

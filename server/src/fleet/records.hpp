@@ -10,6 +10,7 @@
 #include "fleet/actions.hpp"
 #include "fleet/periods.hpp"
 #include "platform/history.hpp"
+#include "platform/status_moves.hpp"
 
 namespace dv::fleet {
 
@@ -29,10 +30,7 @@ struct Request : RequestState {
 std::optional<Request> find_request(db::Connection& db, const std::string& id);
 
 inline constexpr platform::HistoryTable history_table{"fleet_history", "request_id"};
-
-// The conditional write of every status change: only while the request is
-// still in the status it was judged in; else 409 FLEET_STATE.
-void move(db::Connection& db, const Request& request, std::string_view to);
+inline constexpr platform::StatusTable statuses{"fleet_requests", "FLEET_STATE", history_table};
 
 // The listing vehicle types that serve a fleet type.
 std::vector<std::string_view> serving_types(std::string_view fleet_type);

@@ -9,13 +9,14 @@
 
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
+#include "files/attachments.hpp"
 #include "files/signed_url.hpp"
-#include "files/store.hpp"
 #include "fleet/actions.hpp"
 #include "fleet/periods.hpp"
 #include "fleet/records.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
 #include "platform/audit.hpp"
@@ -30,17 +31,12 @@ namespace dv::fleet {
 namespace {
 
 using http::Json;
+using http::text_member;
 constexpr std::string_view subject_type = "fleet_request";
 
 std::int64_t now_of(const http::Context& ctx) { return ctx.config.clock->now(); }
 // Today in Khartoum by the business clock, "YYYY-MM-DD".
 std::string today_of(const http::Context& ctx) { return rentals::date_text(rentals::khartoum_day(now_of(ctx))); }
-
-std::optional<std::string> text_member(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
 
 Request seen_request(http::Context& ctx) {
   auto request = find_request(ctx.db, ctx.param("id"));
@@ -156,9 +152,7 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
 http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = ctx.query("status");
-  if (!status.empty() && !rules::enums::contains(rules::enums::fleet_request_statuses, status))
-    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string status = http::query_choice(ctx, "status", rules::enums::fleet_request_statuses);
   const bool overdue = !ctx.query("overdue").empty() && ctx.query("overdue") != "0";
   std::string where = " WHERE 1";
   if (!auth::is_staff(user)) where += " AND r.organization_id = p.me";
@@ -167,18 +161,10 @@ http::Reply list(http::Context& ctx) {
   const std::string with = "WITH p(me, status, now) AS (SELECT ?, ?, ?) ";
   const std::string joins = " JOIN users o ON o.id = r.organization_id";
   const std::int64_t now = now_of(ctx);
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, fleet_requests r" + where, user.id, status, now);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where +
-                               " ORDER BY r.number DESC LIMIT ? OFFSET ?",
-                           user.id, status, now, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(row_json(rows, user));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, fleet_requests r" + where,
+      with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where + " ORDER BY r.number DESC",
+      [&](const db::Statement& row) { return row_json(row, user); }, user.id, status, now);
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -230,13 +216,8 @@ void tell_client(db::Connection& db, const Request& request, const notifications
 }
 
 void tell_staff(db::Connection& db, const Request& request, const notifications::Message& message) {
-  std::vector<std::string> staff;
-  {
-    auto rows = db.query(
-        "SELECT id FROM users WHERE role IN ('admin', 'employee') AND status = 'active' AND deleted_at IS NULL");
-    while (rows.step()) staff.push_back(rows.text(0));
-  }
-  for (const auto& id : staff) notifications::notify(db, id, numbered(message, request, true));
+  for (const auto& id : notifications::active_staff(db))
+    notifications::notify(db, id, numbered(message, request, true));
 }
 
 // The staff hear what the client did; the client hears what the staff did.
@@ -248,22 +229,6 @@ void tell_other_side(db::Connection& db, const auth::User& actor, const Request&
 
 // ---- create ----
 
-[[noreturn]] void refuse_field(const char* field, const char* code) {
-  throw http::Error(422, "VALIDATION", {{field, code}});
-}
-
-// The attachment must be the acting user's upload, or any staff member's
-// for a request staff enter.
-void check_attachment(db::Connection& db, const auth::User& user, const std::string& file_id) {
-  const auto file = files::find_file(db, file_id);
-  bool fits = file && file->purpose == "attachment";
-  if (fits && file->owner_id != user.id) {
-    fits = auth::is_staff(user) &&
-           db.query("SELECT 1 FROM users WHERE id = ? AND role IN ('admin', 'employee')", file->owner_id).step();
-  }
-  if (!fits) refuse_field("attachment_file_id", "invalid_value");
-}
-
 http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::fleet_request());
   const auth::User& user = ctx.user();
@@ -271,23 +236,18 @@ http::Reply create(http::Context& ctx) {
   const std::string organization_id = users::client_of(user, body);
   const std::string start_date = body.at("start_date");
   const std::string end_date = body.at("end_date");
-  if (start_date < today_of(ctx)) refuse_field("start_date", "past");
-  if (end_date < start_date) refuse_field("end_date", "too_small");
+  if (start_date < today_of(ctx)) http::refuse_field("start_date", "past");
+  if (end_date < start_date) http::refuse_field("end_date", "too_small");
   const auto contract = contract_of(start_date, end_date);
-  if (!contract) refuse_field("start_date", "invalid_format");
-  if (contract->end > months_on(contract->start, longest_months)) refuse_field("end_date", "too_big");
+  if (!contract) http::refuse_field("start_date", "invalid_format");
+  if (contract->end > months_on(contract->start, longest_months)) http::refuse_field("end_date", "too_big");
 
   return http::once(ctx, "POST /fleet-requests\n" + organization_id + "\n" + body.dump(), [&] {
     if (staff && !users::is_active_organization(ctx.db, organization_id))
-      refuse_field("organization_id", "invalid_value");
+      http::refuse_field("organization_id", "invalid_value");
     const auto attachment = text_member(body, "attachment_file_id");
-    if (attachment) check_attachment(ctx.db, user, *attachment);
-    std::int64_t number = 0;
-    {
-      auto next = ctx.db.query("SELECT COALESCE(MAX(number), 2000) + 1 FROM fleet_requests");
-      next.step();
-      number = next.integer(0);
-    }
+    if (attachment) files::check_attachment(ctx.db, user, *attachment);
+    const std::int64_t number = db::next_number(ctx.db, "fleet_requests", 2001);
     const std::string id = db::new_id();
     const auto now = auth::unix_now();
     ctx.db.run(
@@ -339,8 +299,7 @@ http::Reply change_status(http::Context& ctx) {
       ctx.db.run("DELETE FROM fleet_matches WHERE request_id = ?", request.id);
       ctx.db.run("UPDATE fleet_requests SET currency = NULL, quoted_total = NULL WHERE id = ?", request.id);
     }
-    move(ctx.db, request, to);
-    platform::add_history(ctx.db, history_table, request.id, to, std::nullopt, user.id);
+    platform::move_status(ctx.db, statuses, request.id, request.status, to, user.id);
     platform::audit(ctx.db, user.id, "fleet.status", subject_type, request.id, {{"status", {request.status, to}}});
     if (to == "processing")
       tell_client(ctx.db, request,
@@ -368,7 +327,7 @@ http::Reply offer(http::Context& ctx) {
       vehicle_ids.push_back(match.at("vehicle_id").get<std::string>());
     }
     const bool monthly = std::any_of(prices.begin(), prices.end(), [](const Price& p) { return p.unit == "month"; });
-    if (monthly && !whole_months(contract)) refuse_field("matches", "not_whole_months");
+    if (monthly && !whole_months(contract)) http::refuse_field("matches", "not_whole_months");
     std::set<std::string> free;
     for (const FreeVehicle& vehicle : free_vehicles(ctx.db, request, contract)) free.insert(vehicle.id);
     std::vector<std::string> taken;
@@ -439,9 +398,8 @@ http::Reply approve(http::Context& ctx) {
     if (!not_offered.empty()) throw http::Error(409, "VEHICLE_NOT_OFFERED", {}, {{"plates", joined(not_offered)}});
     if (!busy.empty()) throw http::Error(409, "VEHICLE_BUSY", {}, {{"plates", joined(busy)}});
 
-    move(ctx.db, request, "approved");
+    platform::move_status(ctx.db, statuses, request.id, request.status, "approved", user.id);
     const Booked booked = book_contract(ctx.db, request, now_of(ctx), user.id);
-    platform::add_history(ctx.db, history_table, request.id, "approved", std::nullopt, user.id);
     if (auth::is_staff(user)) {
       platform::audit(ctx.db, user.id, "fleet.approve", subject_type, request.id,
                       {{"status", {request.status, "approved"}}, {"rentals", booked.rentals}});
@@ -472,8 +430,7 @@ http::Reply reject(http::Context& ctx) {
   ctx.valid(rules::bodies::empty());
   return acting(ctx, Action::approve, [&](const Request& request) {
     const auth::User& user = ctx.user();
-    move(ctx.db, request, "rejected");
-    platform::add_history(ctx.db, history_table, request.id, "rejected", std::nullopt, user.id);
+    platform::move_status(ctx.db, statuses, request.id, request.status, "rejected", user.id);
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "fleet.reject", subject_type, request.id,
                       {{"status", {request.status, "rejected"}}});
@@ -503,12 +460,7 @@ void register_routes(http::Router& router) {
   router.post("/fleet-requests/{id}/reject", http::access::active, reject);
 
   // The attachment opens for the request's organization too.
-  files::let_see("attachment", [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {
-    return user.role == "organization" &&
-           db.query("SELECT 1 FROM fleet_requests WHERE attachment_file_id = ? AND organization_id = ?", file.id,
-                    user.id)
-               .step();
-  });
+  files::let_requester_see_attachments("fleet_requests");
 }
 
 }  // namespace dv::fleet

@@ -16,6 +16,12 @@ int whole_number(const std::string& text, int fallback) {
 
 }  // namespace
 
+std::optional<std::string> text_member(const Json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
 Json Context::json() const {
   if (body.text.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
   auto value = Json::parse(body.text, nullptr, false);

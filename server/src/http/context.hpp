@@ -61,4 +61,7 @@ class Context {
   Paging paging(int default_per_page = 20, int max_per_page = 100) const;
 };
 
+// A text member of a checked body, when present.
+std::optional<std::string> text_member(const Json& body, const char* name);
+
 }  // namespace dv::http

@@ -27,6 +27,11 @@ struct Error : std::runtime_error {
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Retry-After
 };
 
+// 422 VALIDATION with one field's error code.
+[[noreturn]] inline void refuse_field(const std::string& field, const std::string& code) {
+  throw Error(422, "VALIDATION", {{field, code}});
+}
+
 // 429 with the wait in whole minutes in the message, in seconds in Retry-After.
 inline Error too_many_attempts(long long wait_seconds, Lang lang) {
   Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});

@@ -1,11 +1,11 @@
 // Receipts: the upload by the payer (or staff for them) and the staff's
 // queue with confirm, reject and refunds.
-#include <algorithm>
 #include <stdexcept>
 
 #include "auth/secrets.hpp"
 #include "files/file_type.hpp"
 #include "http/error.hpp"
+#include "http/listing.hpp"
 #include "http/idempotency.hpp"
 #include "money/charges.hpp"
 #include "money/internal.hpp"
@@ -149,24 +149,13 @@ http::Reply upload(http::Context& ctx) {
 }
 
 http::Reply list(http::Context& ctx) {
-  const std::string status = ctx.query("status");
-  if (!status.empty() && std::find(std::begin(payment_statuses), std::end(payment_statuses), status) ==
-                             std::end(payment_statuses))
-    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string status = http::query_choice(ctx, "status", payment_statuses);
   const auto paging = ctx.paging();
-  long long total = 0;
-  {
-    auto count = ctx.db.query("SELECT count(*) FROM payments WHERE ? = '' OR status = ?", status, status);
-    count.step();
-    total = count.integer(0);
-  }
   // The queue oldest first, so nothing waits forever; decided ones newest first.
-  const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid " : "ORDER BY p.at DESC, p.rowid DESC ";
-  auto rows = ctx.db.query(std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order + "LIMIT ? OFFSET ?",
-                           status, status, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json payments = Json::array();
-  while (rows.step()) payments.push_back(payment_json(rows));
-  return http::paged(std::move(payments), total, paging);
+  const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
+  return http::paged_rows(ctx.db, paging, "SELECT count(*) FROM payments WHERE ? = '' OR status = ?",
+                          std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order,
+                          payment_json, status, status);
 }
 
 http::Reply reference_check(http::Context& ctx) {
@@ -268,7 +257,7 @@ http::Reply refund(http::Context& ctx) {
     refunded = row.integer(1);
   }
   if (refunded >= charge.amount_cents) throw http::Error(409, "PAYMENT_STATE");
-  if (cents > charge.amount_cents - refunded) throw http::Error(422, "VALIDATION", {{"amount", "too_big"}});
+  if (cents > charge.amount_cents - refunded) http::refuse_field("amount", "too_big");
   ctx.db.run(
       "UPDATE payments SET refunded_cents = refunded_cents + ? "
       "WHERE id = ? AND status = 'confirmed' AND refunded_cents + ? <= ?",

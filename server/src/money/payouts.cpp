@@ -5,6 +5,7 @@
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
 #include "http/error.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "money/internal.hpp"
 #include "platform/audit.hpp"
@@ -67,17 +68,9 @@ Json payout_json(const db::Statement& row) {
 
 http::Reply history(http::Context& ctx) {
   const auto paging = ctx.paging();
-  long long total = 0;
-  {
-    auto count = ctx.db.query("SELECT count(*) FROM payouts");
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC LIMIT ? OFFSET ?",
-                           paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json list = Json::array();
-  while (rows.step()) list.push_back(payout_json(rows));
-  return http::paged(std::move(list), total, paging);
+  return http::paged_rows(ctx.db, paging, "SELECT count(*) FROM payouts",
+                          payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC",
+                          payout_json);
 }
 
 // "#12, #15" for a refusal's message.
@@ -123,7 +116,7 @@ http::Reply create(http::Context& ctx) {
   const auto currency = body["currency"].get<std::string>();
   const auto reference = body["reference"].get<std::string>();
   const auto paid_at = body["paid_at"].get<std::string>();
-  if (paid_at > auth::khartoum_today()) throw http::Error(422, "VALIDATION", {{"paid_at", "too_big"}});
+  if (paid_at > auth::khartoum_today()) http::refuse_field("paid_at", "too_big");
   const auth::User& admin = ctx.user();
 
   db::Transaction transaction(ctx.db);

@@ -14,4 +14,12 @@ std::int64_t notify(db::Connection& db, const std::string& user_id, const Messag
   return db.last_insert_rowid();
 }
 
+std::vector<std::string> active_staff(db::Connection& db) {
+  std::vector<std::string> ids;
+  auto rows =
+      db.query("SELECT id FROM users WHERE role IN ('admin', 'employee') AND status = 'active' AND deleted_at IS NULL");
+  while (rows.step()) ids.push_back(rows.text(0));
+  return ids;
+}
+
 }  // namespace dv::notifications

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
 
@@ -21,5 +22,8 @@ struct Message {
 // callers add notifications in time order, so ids grow with time.
 std::int64_t notify(db::Connection& db, const std::string& user_id, const Message& message,
                     std::optional<std::int64_t> at = std::nullopt);
+
+// The active staff, to tell them of something.
+std::vector<std::string> active_staff(db::Connection& db);
 
 }  // namespace dv::notifications

@@ -28,7 +28,7 @@ http::Reply move_clock(http::Context& ctx) {
   const http::Json body = ctx.json();
   const auto seconds = body.find("advance_seconds");
   if (seconds == body.end() || !seconds->is_number_integer() || seconds->get<std::int64_t>() < 0)
-    throw http::Error(422, "VALIDATION", {{"advance_seconds", "invalid_value"}});
+    http::refuse_field("advance_seconds", "invalid_value");
   ctx.config.clock->advance(seconds->get<std::int64_t>());
   const auto now = ctx.config.clock->now();
   run_due(ctx.db, now);

@@ -4,6 +4,7 @@
 #include "db/ids.hpp"
 #include "files/store.hpp"
 #include "http/error.hpp"
+#include "http/listing.hpp"
 #include "platform/audit.hpp"
 #include "procurement/internal.hpp"
 #include "procurement/suppliers.hpp"
@@ -37,9 +38,7 @@ Json entry_json(const http::Context& ctx, db::Statement& row) {
 
 http::Reply directory(http::Context& ctx) {
   const http::Paging paging = ctx.paging(12, 100);
-  const std::string category = ctx.query("category");
-  if (!category.empty() && !rules::enums::contains(rules::enums::supplier_categories, category))
-    throw http::Error(422, "VALIDATION", {{"category", "invalid_value"}});
+  const std::string category = http::query_choice(ctx, "category", rules::enums::supplier_categories);
   const std::string state_id = ctx.query("state_id");
   const std::string city_id = ctx.query("city_id");
   std::string where = live_supplier;
@@ -47,18 +46,10 @@ http::Reply directory(http::Context& ctx) {
   if (!state_id.empty()) where += " AND p.state_id = f.state";
   if (!city_id.empty()) where += " AND p.city_id = f.city";
   const std::string from = "WITH f(category, state, city) AS (SELECT ?, ?, ?) SELECT ";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(from + "count(*) FROM f, " + entry_tables + where, category, state_id, city_id);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(from + entry_columns + " FROM f, " + entry_tables + where +
-                               " ORDER BY p.company_name, p.user_id LIMIT ? OFFSET ?",
-                           category, state_id, city_id, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(entry_json(ctx, rows));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, from + "count(*) FROM f, " + entry_tables + where,
+      from + entry_columns + " FROM f, " + entry_tables + where + " ORDER BY p.company_name, p.user_id",
+      [&](db::Statement& row) { return entry_json(ctx, row); }, category, state_id, city_id);
 }
 
 Json product_json(const http::Context& ctx, db::Statement& row) {
@@ -133,18 +124,10 @@ http::Reply catalogs(http::Context& ctx) {
   // Staff see every catalogue, a supplier its own.
   const std::string where = " WHERE u.deleted_at IS NULL AND (? = '' OR c.supplier_id = ?)";
   const std::string who = staff ? std::string() : user.id;
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query("SELECT count(*) FROM (SELECT " + catalog_columns + where + ")", who, who);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query("SELECT " + catalog_columns + where +
-                               " ORDER BY COALESCE(p.company_name, u.name), c.id LIMIT ? OFFSET ?",
-                           who, who, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(catalog_json(rows));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, "SELECT count(*) FROM (SELECT " + catalog_columns + where + ")",
+      "SELECT " + catalog_columns + where + " ORDER BY COALESCE(p.company_name, u.name), c.id",
+      catalog_json, who, who);
 }
 
 http::Reply change_catalog(http::Context& ctx) {
@@ -204,18 +187,10 @@ http::Reply products(http::Context& ctx) {
   }
   // Staff without a catalogue see every product.
   const std::string where = " WHERE (? = '' OR catalog_id = ?)";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query("SELECT count(*) FROM products" + where, catalog_id, catalog_id);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query("SELECT " + product_columns + " FROM products" + where +
-                               " ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?",
-                           catalog_id, catalog_id, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(product_json(ctx, rows));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, "SELECT count(*) FROM products" + where,
+      "SELECT " + product_columns + " FROM products" + where + " ORDER BY created_at DESC, id DESC",
+      [&](db::Statement& row) { return product_json(ctx, row); }, catalog_id, catalog_id);
 }
 
 // A picture the product may show: its current one, or a product picture
@@ -229,7 +204,7 @@ void check_image(db::Connection& db, const auth::User& user, const std::optional
     auto uploader = db.query("SELECT role FROM users WHERE id = ?", file->owner_id);
     fits = uploader.step() && (uploader.text(0) == "admin" || uploader.text(0) == "employee");
   }
-  if (!fits) throw http::Error(422, "VALIDATION", {{"image_file_id", "invalid_value"}});
+  if (!fits) http::refuse_field("image_file_id", "invalid_value");
 }
 
 Json product_changes(const Json& body) {
@@ -246,8 +221,8 @@ http::Reply create_product(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   std::string catalog_id;
   if (staff) {
-    if (!named) throw http::Error(422, "VALIDATION", {{"catalog_id", "required"}});
-    if (!find_catalog(ctx.db, *named)) throw http::Error(422, "VALIDATION", {{"catalog_id", "invalid_value"}});
+    if (!named) http::refuse_field("catalog_id", "required");
+    if (!find_catalog(ctx.db, *named)) http::refuse_field("catalog_id", "invalid_value");
     catalog_id = *named;
   } else {
     const auto own = own_catalog_id(ctx.db, user.id);
@@ -278,7 +253,7 @@ http::Reply change_product(http::Context& ctx) {
   refuse_unless_keeper(user, product.catalog);
   // A product stays in its catalogue.
   if (const auto named = text_member(body, "catalog_id"); named && *named != product.catalog.id)
-    throw http::Error(422, "VALIDATION", {{"catalog_id", "invalid_value"}});
+    http::refuse_field("catalog_id", "invalid_value");
   const auto image = text_member(body, "image_file_id");
   check_image(ctx.db, user, image, product.image_file_id);
   ctx.db.run("UPDATE products SET name = ?, unit = ?, description = ?, image_file_id = ?, updated_at = ? WHERE id = ?",

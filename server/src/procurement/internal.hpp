@@ -14,10 +14,6 @@ void register_catalog_routes(http::Router& router);  // catalogs.cpp
 // A stored file's signed server path, good for a few minutes; null for none.
 http::Json file_url(const http::Context& ctx, const std::optional<std::string>& file_id);
 
-// A text member of a checked body, when present.
-std::optional<std::string> text_member(const http::Json& body, const char* name);
-
-// The active staff, to tell them of something.
-std::vector<std::string> active_staff(db::Connection& db);
+using http::text_member;
 
 }  // namespace dv::procurement

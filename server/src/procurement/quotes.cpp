@@ -6,9 +6,11 @@
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
 #include "http/error.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
 #include "platform/audit.hpp"
+#include "platform/status_moves.hpp"
 #include "procurement/actions.hpp"
 #include "procurement/internal.hpp"
 #include "procurement/quote_lines.hpp"
@@ -171,9 +173,7 @@ void tell(db::Connection& db, const std::string& user_id, std::string_view link_
 http::Reply list(http::Context& ctx) {
   const Actor actor = actor_of(ctx.user());
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = ctx.query("status");
-  if (!status.empty() && !rules::enums::contains(rules::enums::quote_request_statuses, status))
-    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string status = http::query_choice(ctx, "status", rules::enums::quote_request_statuses);
 
   std::string where = " WHERE 1";
   if (actor.kind == Actor::Kind::organization)
@@ -184,30 +184,23 @@ http::Reply list(http::Context& ctx) {
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
   const std::string mine =
       " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = p.me";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, quote_requests r" + mine + where, actor.user->id, status);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, quote_requests r" + mine + where,
       with + "SELECT " + row_columns +
           ", mq.status, (SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id), "
           "(SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id AND q.total IS NOT NULL) "
-          "FROM p, quote_requests r" + mine + row_joins + where + " ORDER BY r.number DESC LIMIT ? OFFSET ?",
-      actor.user->id, status, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) {
-    Json entry = row_json(ctx.db, actor, rows);
-    // How many others were asked is the staff's to know.
-    if (actor.kind == Actor::Kind::staff) {
-      entry["invited"] = rows.integer(14);
-      entry["quoted"] = rows.integer(15);
-    }
-    if (actor.kind == Actor::Kind::supplier) entry["my_quote"] = {{"status", rows.text(13)}};
-    data.push_back(std::move(entry));
-  }
-  return http::paged(std::move(data), total, paging);
+          "FROM p, quote_requests r" + mine + row_joins + where + " ORDER BY r.number DESC",
+      [&](db::Statement& row) {
+        Json entry = row_json(ctx.db, actor, row);
+        // How many others were asked is the staff's to know.
+        if (actor.kind == Actor::Kind::staff) {
+          entry["invited"] = row.integer(14);
+          entry["quoted"] = row.integer(15);
+        }
+        if (actor.kind == Actor::Kind::supplier) entry["my_quote"] = {{"status", row.text(13)}};
+        return entry;
+      },
+      actor.user->id, status);
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -235,7 +228,7 @@ http::Reply create(http::Context& ctx) {
   }
   db::Transaction transaction(ctx.db);
   if (staff && organization_id && !users::is_active_organization(ctx.db, *organization_id))
-    throw http::Error(422, "VALIDATION", {{"organization_id", "invalid_value"}});
+    http::refuse_field("organization_id", "invalid_value");
   Json record = create_request(ctx.db, *actor.user, body, organization_id);
   transaction.commit();
   return http::data(std::move(record), 201);
@@ -258,13 +251,8 @@ http::Reply acting(http::Context& ctx, Action action, Change change) {
   return http::data(std::move(record));
 }
 
-// The conditional write of every status change: only while the request is
-// still in the status the action was judged in.
-void move(db::Connection& db, const Request& request, std::string_view to) {
-  db.run("UPDATE quote_requests SET status = ?, updated_at = ? WHERE id = ? AND status = ?", to, auth::unix_now(),
-         request.id, request.status);
-  if (db.changes() != 1) throw http::Error(409, "QUOTE_STATE");
-}
+// Quote requests keep no status history.
+constexpr platform::StatusTable statuses{"quote_requests", "QUOTE_STATE", std::nullopt};
 
 http::Reply send(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::quote_send());
@@ -277,7 +265,7 @@ http::Reply send(http::Context& ctx) {
                         "AND deleted_at IS NULL",
                         supplier_id)
                .step())
-        throw http::Error(422, "VALIDATION", {{"supplier_ids", "invalid_value"}});
+        http::refuse_field("supplier_ids", "invalid_value");
       // One already asked keeps its quote and is not asked again.
       ctx.db.run(
           "INSERT INTO supplier_quotes (id, request_id, supplier_id, status, invited_at) "
@@ -285,7 +273,8 @@ http::Reply send(http::Context& ctx) {
           db::new_id(), request.id, supplier_id, now);
       if (ctx.db.changes() == 1) invited.push_back(supplier_id);
     }
-    if (request.status == "submitted") move(ctx.db, request, "open");
+    if (request.status == "submitted")
+      platform::move_status(ctx.db, statuses, request.id, request.status, "open", actor.user->id);
     platform::audit(ctx.db, actor.user->id, "quote.send", subject_type, request.id,
                     {{"status", {request.status, "open"}}, {"invited", invited}});
     for (const auto& supplier_id : invited)
@@ -374,8 +363,8 @@ http::Reply award(http::Context& ctx) {
     if (!ctx.db.query("SELECT 1 FROM supplier_quotes WHERE id = ? AND request_id = ? AND status = 'quoted'", quote_id,
                       request.id)
              .step())
-      throw http::Error(422, "VALIDATION", {{"quote_id", "invalid_value"}});
-    move(ctx.db, request, "awarded");
+      http::refuse_field("quote_id", "invalid_value");
+    platform::move_status(ctx.db, statuses, request.id, request.status, "awarded", actor.user->id);
     ctx.db.run(
         "UPDATE supplier_quotes SET status = CASE WHEN id = ? THEN 'awarded' ELSE 'not_awarded' END "
         "WHERE request_id = ?",
@@ -389,7 +378,7 @@ http::Reply award(http::Context& ctx) {
 http::Reply close(http::Context& ctx) {
   ctx.valid(rules::bodies::empty());
   return acting(ctx, Action::close, [&](const Actor& actor, const Request& request) {
-    move(ctx.db, request, "closed");
+    platform::move_status(ctx.db, statuses, request.id, request.status, "closed", actor.user->id);
     ctx.db.run("UPDATE supplier_quotes SET status = 'not_awarded' WHERE request_id = ?", request.id);
     platform::audit(ctx.db, actor.user->id, "quote.close", subject_type, request.id,
                     {{"status", {request.status, "closed"}}});
@@ -404,16 +393,11 @@ Json create_request(db::Connection& db, const auth::User& user, const Json& body
   const Actor actor = actor_of(user);
   const bool staff = actor.kind == Actor::Kind::staff;
   const auto needed_by = text_member(body, "needed_by");
-  if (needed_by && *needed_by < auth::khartoum_today()) throw http::Error(422, "VALIDATION", {{"needed_by", "past"}});
+  if (needed_by && *needed_by < auth::khartoum_today()) http::refuse_field("needed_by", "past");
   const std::string city_id = body.at("delivery_city_id");
   if (!db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", city_id).step())
-    throw http::Error(422, "VALIDATION", {{"delivery_city_id", "invalid_value"}});
-  std::int64_t number = 0;
-  {
-    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM quote_requests");
-    next.step();
-    number = next.integer(0);
-  }
+    http::refuse_field("delivery_city_id", "invalid_value");
+  const std::int64_t number = db::next_number(db, "quote_requests", 1001);
   const std::string id = db::new_id();
   const auto now = auth::unix_now();
   db.run(
@@ -434,7 +418,7 @@ Json create_request(db::Connection& db, const auth::User& user, const Json& body
            {"طلب عرض سعر باسمك", "A quote request in your name", "أنشأ فريق دنفيلو طلب عرض السعر {n} لكم.",
             "The Dunvelo team raised quote request {n} for you.", ""});
   } else {
-    for (const auto& staff_id : active_staff(db))
+    for (const auto& staff_id : notifications::active_staff(db))
       tell(db, staff_id, "/admin/quotes/", id, number,
            {"طلب عرض سعر جديد", "A new quote request", "طلب عرض السعر {n} بانتظار إرساله إلى الموردين.",
             "Quote request {n} is waiting to be sent to suppliers.", ""});

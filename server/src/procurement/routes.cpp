@@ -13,20 +13,6 @@ http::Json file_url(const http::Context& ctx, const std::optional<std::string>& 
   return ctx.keys.file_urls.path(*file_id, auth::unix_now() + files::signed_url_seconds);
 }
 
-std::optional<std::string> text_member(const http::Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-std::vector<std::string> active_staff(db::Connection& db) {
-  std::vector<std::string> ids;
-  auto rows =
-      db.query("SELECT id FROM users WHERE role IN ('admin', 'employee') AND status = 'active' AND deleted_at IS NULL");
-  while (rows.step()) ids.push_back(rows.text(0));
-  return ids;
-}
-
 void register_routes(http::Router& router) {
   register_quote_routes(router);
   register_catalog_routes(router);

@@ -113,12 +113,7 @@ std::string add_rental(db::Connection& db, const NewRental& rental) {
     commission = std::to_string(cut);
     net = std::to_string(rental.total - cut);
   }
-  std::int64_t number = 0;
-  {
-    auto next = db.query("SELECT COALESCE(MAX(number), 3100) + 1 FROM rentals");
-    next.step();
-    number = next.integer(0);
-  }
+  const std::int64_t number = db::next_number(db, "rentals", 3101);
   const std::string id = db::new_id();
   db.run(
       "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "

@@ -7,6 +7,7 @@
 #include "files/signed_url.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
 #include "platform/clock.hpp"
@@ -23,15 +24,10 @@ namespace dv::rentals {
 namespace {
 
 using http::Json;
+using http::text_member;
 constexpr std::string_view subject_type = "rental";
 constexpr platform::NotesTable notes_table{"rental_notes", "rental_id"};
 constexpr const char* holding = "('requested', 'confirmed', 'active')";
-
-std::optional<std::string> text_member(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
 
 std::int64_t now_of(const http::Context& ctx) { return ctx.config.clock->now(); }
 
@@ -117,27 +113,16 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
 http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = ctx.query("status");
-  if (!status.empty() && !rules::enums::contains(rules::enums::rental_statuses, status))
-    throw http::Error(422, "VALIDATION", {{"status", "invalid_value"}});
+  const std::string status = http::query_choice(ctx, "status", rules::enums::rental_statuses);
   std::string where = " WHERE 1";
   if (user.role == "organization") where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
   else if (!auth::is_staff(user)) where += " AND v.owner_id = p.me";
   if (!status.empty()) where += " AND r.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
-                              user.id, status);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where +
-                               " ORDER BY r.number DESC LIMIT ? OFFSET ?",
-                           user.id, status, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(row_json(rows, user));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
+      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC",
+      [&](const db::Statement& row) { return row_json(row, user); }, user.id, status);
 }
 
 http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx, ctx.param("id"))); }
@@ -165,8 +150,6 @@ const News news_booked{"حجز بانتظار الدفع", "Booking waiting for 
                        "Booking #{n} is waiting for payment. Upload the transfer receipt before the deadline, or "
                        "the booking is cancelled."};
 
-[[noreturn]] void refuse_field(const char* field, const char* code) { throw http::Error(422, "VALIDATION", {{field, code}}); }
-
 http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::booking());
   const auth::User& user = ctx.user();
@@ -177,7 +160,7 @@ http::Reply create(http::Context& ctx) {
   // even once the start has passed.
   return http::once(ctx, "POST /rentals\n" + organization_id + "\n" + body.dump(), [&] {
     if (staff && !users::is_active_organization(ctx.db, organization_id))
-      refuse_field("organization_id", "invalid_value");
+      http::refuse_field("organization_id", "invalid_value");
     const std::string vehicle_id = body.at("vehicle_id");
     if (!ctx.db.query("SELECT 1 FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
                       vehicle_id)
@@ -190,19 +173,19 @@ http::Reply create(http::Context& ctx) {
     {
       auto row = ctx.db.query("SELECT price, driver_price FROM vehicle_prices WHERE vehicle_id = ? AND unit = ?",
                               vehicle_id, unit);
-      if (!row.step()) refuse_field("unit", "no_price");
+      if (!row.step()) http::refuse_field("unit", "no_price");
       price = row.integer(0);
       if (!row.is_null(1)) driver_price = row.integer(1);
     }
-    if (with_driver && !driver_price) refuse_field("with_driver", "no_driver");
+    if (with_driver && !driver_price) http::refuse_field("with_driver", "no_driver");
     const std::int64_t duration = body.at("duration");
-    if (duration > rules::enums::longest_booking(unit).value_or(0)) refuse_field("duration", "too_big");
+    if (duration > rules::enums::longest_booking(unit).value_or(0)) http::refuse_field("duration", "too_big");
     const auto interval = interval_of(body.at("start_at").get<std::string>(), unit, duration);
-    if (!interval) refuse_field("start_at", "invalid_format");
+    if (!interval) http::refuse_field("start_at", "invalid_format");
     const std::int64_t now = now_of(ctx);
     // Hours from the current minute on; days and months from today on.
     const std::int64_t earliest = unit == "hour" ? now - now % 60 : khartoum_midnight(now);
-    if (interval->start < earliest) refuse_field("start_at", "past");
+    if (interval->start < earliest) http::refuse_field("start_at", "past");
 
     // Checked and inserted in this one write transaction, so of two
     // bookings racing for one period exactly one is made.

@@ -124,12 +124,7 @@ const std::vector<SolutionSeed> solutions_seed = {
 
 void add_quote_request(db::Connection& db, const std::string& solution_id, const std::string& city,
                        const QuoteSeed& seed, const std::string& staff_id, std::int64_t at) {
-  std::int64_t number = 0;
-  {
-    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM quote_requests");
-    next.step();
-    number = next.integer(0);
-  }
+  const std::int64_t number = db::next_number(db, "quote_requests", 1001);
   const std::string id = db::new_id();
   db.run(
       "INSERT INTO quote_requests (id, number, status, solution_id, delivery_city_id, created_by, created_at, "
@@ -160,12 +155,7 @@ void add_shipment(db::Connection& db, const Demo& demo, const std::string& solut
                      {"weight_kg", seed.weight_kg},
                      {"category", seed.category}};
   const auto price = delivery::price_of(db, body);
-  std::int64_t number = 0;
-  {
-    auto next = db.query("SELECT COALESCE(MAX(number), 1000) + 1 FROM delivery_orders");
-    next.step();
-    number = next.integer(0);
-  }
+  const std::int64_t number = db::next_number(db, "delivery_orders", 1001);
   const bool delivered = std::string_view(seed.status) == "delivered";
   const std::optional<std::string> driver_id =
       seed.by_demo_driver ? std::optional(id_of(db, "driver@dunvelo.test")) : std::nullopt;

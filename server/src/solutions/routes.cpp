@@ -8,14 +8,15 @@
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
 #include "delivery/orders.hpp"
-#include "files/store.hpp"
+#include "files/attachments.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
 #include "platform/audit.hpp"
 #include "platform/history.hpp"
-#include "procurement/internal.hpp"
+#include "platform/status_moves.hpp"
 #include "procurement/requests.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
@@ -27,14 +28,10 @@ namespace {
 
 using http::Json;
 constexpr std::string_view subject_type = "solution";
-constexpr std::string_view attachment_purpose = "attachment";
 constexpr platform::HistoryTable history_table{"solution_history", "solution_id"};
+constexpr platform::StatusTable statuses{"solutions", "SOLUTION_STATE", history_table};
 
-using procurement::text_member;
-
-[[noreturn]] void refuse_field(const char* field, const char* code) {
-  throw http::Error(422, "VALIDATION", {{field, code}});
-}
+using http::text_member;
 
 struct Solution : SolutionState {
   std::string id;
@@ -97,7 +94,7 @@ void tell_client(db::Connection& db, const Solution& solution, const News& news)
 }
 
 void tell_staff(db::Connection& db, const Solution& solution, const News& news) {
-  for (const auto& staff_id : procurement::active_staff(db)) tell(db, staff_id, true, solution, news);
+  for (const auto& staff_id : notifications::active_staff(db)) tell(db, staff_id, true, solution, news);
 }
 
 // The other side of an answer: staff when the client gave it, the client
@@ -192,25 +189,15 @@ http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = ctx.query("status");
-  if (!status.empty() && !rules::enums::contains(rules::enums::solution_statuses, status))
-    refuse_field("status", "invalid_value");
+  const std::string status = http::query_choice(ctx, "status", rules::enums::solution_statuses);
   std::string where = " WHERE 1";
   if (!staff) where += " AND s.organization_id = p.me";
   if (!status.empty()) where += " AND s.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, solutions s" + where, user.id, status);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where +
-                               " ORDER BY s.number DESC LIMIT ? OFFSET ?",
-                           user.id, status, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(row_json(rows, staff));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, solutions s" + where,
+      with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where + " ORDER BY s.number DESC",
+      [&](const db::Statement& row) { return row_json(row, staff); }, user.id, status);
 }
 
 http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx.db, ctx.user(), ctx.param("id"))); }
@@ -224,37 +211,23 @@ std::string today(http::Context& ctx) {
   return row.text(0);
 }
 
-bool is_staff_account(db::Connection& db, const std::string& user_id) {
-  return db.query("SELECT 1 FROM users WHERE id = ? AND role IN ('admin', 'employee')", user_id).step();
-}
-
 http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::solution_request());
   const auth::User& user = ctx.user();
   const bool staff = auth::is_staff(user);
   const std::string organization_id = users::client_of(user, body);
   const auto needed_by = text_member(body, "needed_by");
-  if (needed_by && *needed_by < today(ctx)) refuse_field("needed_by", "past");
+  if (needed_by && *needed_by < today(ctx)) http::refuse_field("needed_by", "past");
 
   db::Transaction transaction(ctx.db);
-  if (staff && !users::is_active_organization(ctx.db, organization_id)) refuse_field("organization_id", "invalid_value");
+  if (staff && !users::is_active_organization(ctx.db, organization_id))
+    http::refuse_field("organization_id", "invalid_value");
   const std::string city_id = body.at("destination_city_id");
   if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", city_id).step())
-    refuse_field("destination_city_id", "invalid_value");
+    http::refuse_field("destination_city_id", "invalid_value");
   const auto attachment = text_member(body, "attachment_file_id");
-  if (attachment) {
-    // One's own upload; staff entering a request may use a colleague's.
-    const auto file = files::find_file(ctx.db, *attachment);
-    if (!file || file->purpose != attachment_purpose ||
-        (file->owner_id != user.id && !(staff && is_staff_account(ctx.db, file->owner_id))))
-      refuse_field("attachment_file_id", "invalid_value");
-  }
-  std::int64_t number = 0;
-  {
-    auto next = ctx.db.query("SELECT COALESCE(MAX(number), 5000) + 1 FROM solutions");
-    next.step();
-    number = next.integer(0);
-  }
+  if (attachment) files::check_attachment(ctx.db, user, *attachment);
+  const std::int64_t number = db::next_number(ctx.db, "solutions", 5001);
   const std::string id = db::new_id();
   const auto now = auth::unix_now();
   ctx.db.run(
@@ -300,15 +273,6 @@ http::Reply acting(http::Context& ctx, Action action, Change change) {
   return http::data(std::move(record));
 }
 
-// The conditional write of every status change: only while the solution is
-// still in the status it was judged in, so of two racing changes one wins.
-void move(db::Connection& db, const Solution& solution, std::string_view to, const std::string& actor_id) {
-  db.run("UPDATE solutions SET status = ?, updated_at = ? WHERE id = ? AND status = ?", to, auth::unix_now(),
-         solution.id, solution.status);
-  if (db.changes() != 1) throw http::Error(409, "SOLUTION_STATE");
-  platform::add_history(db, history_table, solution.id, to, std::nullopt, actor_id);
-}
-
 void audit_status(db::Connection& db, const auth::User& user, std::string_view action, const Solution& solution,
                   std::string_view to, Json changes = Json::object()) {
   if (!auth::is_staff(user)) return;
@@ -336,7 +300,7 @@ http::Reply change_status(http::Context& ctx) {
       if (const auto open = open_shipments(ctx.db, solution.id); !open.empty())
         throw http::Error(409, "SOLUTION_SHIPMENTS_OPEN", {}, {{"shipments", open}});
     }
-    move(ctx.db, solution, to, ctx.user().id);
+    platform::move_status(ctx.db, statuses, solution.id, solution.status, to, ctx.user().id);
     audit_status(ctx.db, ctx.user(), "solution.status", solution, to);
     tell_client(ctx.db, solution,
                 action == Action::price ? news_pricing : action == Action::start ? news_started : news_completed);
@@ -380,7 +344,7 @@ http::Reply accept(http::Context& ctx) {
   return acting(ctx, Action::accept, [&](const Solution& solution) {
     if (!solution.offer_amount || !same_amount(given, *solution.offer_amount))
       throw http::Error(409, "OFFER_CHANGED");
-    move(ctx.db, solution, "accepted", ctx.user().id);
+    platform::move_status(ctx.db, statuses, solution.id, solution.status, "accepted", ctx.user().id);
     // No deadline: a solution is never cancelled, so none would be applied.
     money::NewCharge charge;
     charge.kind = money::solution;
@@ -399,7 +363,7 @@ http::Reply accept(http::Context& ctx) {
 http::Reply decline(http::Context& ctx) {
   ctx.valid(rules::bodies::empty());
   return acting(ctx, Action::accept, [&](const Solution& solution) {
-    move(ctx.db, solution, "declined", ctx.user().id);
+    platform::move_status(ctx.db, statuses, solution.id, solution.status, "declined", ctx.user().id);
     audit_status(ctx.db, ctx.user(), "solution.decline", solution, "declined");
     tell_other_side(ctx.db, ctx.user(), solution, news_declined);
   });
@@ -413,7 +377,7 @@ http::Reply add_delivery(http::Context& ctx) {
   return http::once(ctx, "POST /solution-requests/" + solution_id + "/delivery-orders\n" + body.dump(), [&] {
     const Solution solution = judged(ctx, Action::add_delivery);
     if (const auto given = text_member(body, "organization_id"); given && *given != solution.organization_id)
-      refuse_field("organization_id", "invalid_value");
+      http::refuse_field("organization_id", "invalid_value");
     Json made = delivery::create_order(ctx.db, ctx.user(), body, solution.organization_id, solution.id);
     return http::data({{"id", made.at("id")}, {"number", made.at("number")}, {"status", made.at("status")}}, 201);
   });
@@ -424,7 +388,7 @@ http::Reply add_quote_request(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   const Solution solution = judged(ctx, Action::add_quote_request);
   // It prices the solution for staff: no client's name goes on it.
-  if (body.contains("organization_id")) refuse_field("organization_id", "invalid_value");
+  if (body.contains("organization_id")) http::refuse_field("organization_id", "invalid_value");
   Json made = procurement::create_request(ctx.db, ctx.user(), body, std::nullopt, solution.id);
   transaction.commit();
   return http::data({{"id", made.at("id")}, {"number", made.at("number")}, {"status", made.at("status")}}, 201);
@@ -452,11 +416,7 @@ void register_routes(http::Router& router) {
     if (db.changes() == 1) platform::add_history(db, history_table, solution_id, "payment_confirmed", std::nullopt, staff.id);
   });
   // The solution's organization opens the attachment too.
-  files::let_see(attachment_purpose, [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {
-    return user.role == "organization" &&
-           db.query("SELECT 1 FROM solutions WHERE attachment_file_id = ? AND organization_id = ?", file.id, user.id)
-               .step();
-  });
+  files::let_requester_see_attachments("solutions");
 }
 
 }  // namespace dv::solutions

@@ -8,7 +8,7 @@ std::string client_of(const auth::User& user, const nlohmann::json& body) {
   const auto given = body.find("organization_id");
   const bool named = given != body.end() && given->is_string();
   if (auth::is_staff(user)) {
-    if (!named) throw http::Error(422, "VALIDATION", {{"organization_id", "required"}});
+    if (!named) http::refuse_field("organization_id", "required");
     return given->get<std::string>();
   }
   if (named && given->get<std::string>() != user.id) throw http::Error(403, "FORBIDDEN");

@@ -5,6 +5,7 @@
 #include "files/signed_url.hpp"
 #include "files/store.hpp"
 #include "http/error.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "notifications/notify.hpp"
 #include "platform/audit.hpp"
@@ -18,6 +19,7 @@ namespace dv::vehicles {
 namespace {
 
 using http::Json;
+using http::text_member;
 constexpr std::string_view subject_type = "vehicle";
 constexpr std::string_view photo_purpose = "vehicle_photo";
 constexpr std::string_view licence_purpose = "vehicle_licence";
@@ -123,9 +125,7 @@ void refuse_unless_allowed(const auth::User& user, const Vehicle& vehicle, Actio
 http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const http::Paging paging = ctx.paging(20, 100);
-  const std::string approval = ctx.query("approval");
-  if (!approval.empty() && approval != "under_review" && approval != "approved" && approval != "rejected")
-    throw http::Error(422, "VALIDATION", {{"approval", "invalid_value"}});
+  const std::string approval = http::query_choice(ctx, "approval", rules::enums::vehicle_approval_states);
   // Searched as plates are stored, so " ab  12" finds "AB 12".
   const std::string q = rules::normalize_plate(ctx.query("q"));
   const std::string like = users::like_pattern(q);
@@ -136,18 +136,10 @@ http::Reply list(http::Context& ctx) {
   if (!approval.empty()) where += " AND v.approval = p.approval";
   if (!q.empty()) where += " AND v.plate LIKE p.q ESCAPE '\\'";
   const std::string with = "WITH p(me, approval, q) AS (SELECT ?, ?, ?) ";
-  std::int64_t total = 0;
-  {
-    auto count = ctx.db.query(with + "SELECT count(*) FROM p, vehicles v" + where, user.id, approval, like);
-    count.step();
-    total = count.integer(0);
-  }
-  auto rows = ctx.db.query(with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where +
-                               " ORDER BY v.created_at DESC, v.id LIMIT ? OFFSET ?",
-                           user.id, approval, like, paging.per_page, static_cast<std::int64_t>(paging.offset()));
-  Json data = Json::array();
-  while (rows.step()) data.push_back(without_empty_owner(row_json(rows)));
-  return http::paged(std::move(data), total, paging);
+  return http::paged_rows(
+      ctx.db, paging, with + "SELECT count(*) FROM p, vehicles v" + where,
+      with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where + " ORDER BY v.created_at DESC, v.id",
+      [](db::Statement& row) { return without_empty_owner(row_json(row)); }, user.id, approval, like);
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -190,29 +182,23 @@ void check_file(db::Connection& db, const auth::User& user, const char* field, c
     auto uploader = db.query("SELECT role FROM users WHERE id = ?", file->owner_id);
     fits = uploader.step() && (uploader.text(0) == "admin" || uploader.text(0) == "employee");
   }
-  if (!fits) throw http::Error(422, "VALIDATION", {{field, "invalid_value"}});
+  if (!fits) http::refuse_field(field, "invalid_value");
 }
 
 void check_body(http::Context& ctx, const Json& body, const Vehicle* current) {
   const auth::User& user = ctx.user();
   if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", body.at("city_id").get<std::string>())
            .step())
-    throw http::Error(422, "VALIDATION", {{"city_id", "invalid_value"}});
+    http::refuse_field("city_id", "invalid_value");
   const std::string plate = body.at("plate");
   if (ctx.db.query("SELECT 1 FROM vehicles WHERE plate = ? AND id IS NOT ?", plate,
                    current ? std::optional(current->id) : std::nullopt)
           .step())
-    throw http::Error(422, "VALIDATION", {{"plate", "taken"}});
+    http::refuse_field("plate", "taken");
   check_file(ctx.db, user, "photo_file_id", body.at("photo_file_id"), photo_purpose,
              current ? std::optional(current->photo_file_id) : std::nullopt);
   check_file(ctx.db, user, "licence_file_id", body.at("licence_file_id"), licence_purpose,
              current ? std::optional(current->licence_file_id) : std::nullopt);
-}
-
-std::optional<std::string> text_member(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
 }
 
 // Writes the prices; the driver price of a unit still priced is kept.
@@ -245,13 +231,7 @@ void tell(db::Connection& db, const std::string& user_id, const std::string& veh
 }
 
 void tell_staff(db::Connection& db, const std::string& vehicle_id, const std::string& plate) {
-  std::vector<std::string> staff;
-  {
-    auto rows = db.query(
-        "SELECT id FROM users WHERE role IN ('admin', 'employee') AND status = 'active' AND deleted_at IS NULL");
-    while (rows.step()) staff.push_back(rows.text(0));
-  }
-  for (const auto& id : staff)
+  for (const auto& id : notifications::active_staff(db))
     tell(db, id, vehicle_id,
          {"مركبة بانتظار المراجعة", "A vehicle to review", "المركبة " + plate + " بانتظار مراجعتكم.",
           "Vehicle " + plate + " is waiting for your review.", ""},
@@ -273,7 +253,7 @@ http::Reply create(http::Context& ctx) {
                     "AND status = 'active' AND deleted_at IS NULL",
                     *owner_id)
            .step())
-    throw http::Error(422, "VALIDATION", {{"owner_id", "invalid_value"}});
+    http::refuse_field("owner_id", "invalid_value");
   check_body(ctx, body, nullptr);
   const std::string id = db::new_id();
   const auto now = auth::unix_now();
@@ -301,7 +281,7 @@ http::Reply change(http::Context& ctx) {
   refuse_unless_allowed(user, vehicle, Action::change);
   // The owner never changes; for the company's vehicle no owner may be named.
   if (const auto owner_id = text_member(body, "owner_id"); owner_id && owner_id != vehicle.owner_id)
-    throw http::Error(422, "VALIDATION", {{"owner_id", "invalid_value"}});
+    http::refuse_field("owner_id", "invalid_value");
   check_body(ctx, body, &vehicle);
   const bool checked_part_changed = body.at("type") != vehicle.type || body.at("plate") != vehicle.plate ||
                                     body.at("photo_file_id") != vehicle.photo_file_id ||
@@ -365,10 +345,10 @@ http::Reply approve(http::Context& ctx) {
       has_driver = row.step() && row.integer(0) != 0;
     }
     if (!driver_prices.empty() && !has_driver)
-      throw http::Error(422, "VALIDATION", {{"driver_prices", "no_driver"}});
+      http::refuse_field("driver_prices", "no_driver");
     for (const auto& [unit, amount] : driver_prices.items())
       if (!ctx.db.query("SELECT 1 FROM vehicle_prices WHERE vehicle_id = ? AND unit = ?", vehicle.id, unit).step())
-        throw http::Error(422, "VALIDATION", {{"driver_prices", "no_price"}});
+        http::refuse_field("driver_prices", "no_price");
     set_state(ctx.db, vehicle, "approval", "approved", std::nullopt);
     ctx.db.run("UPDATE vehicle_prices SET driver_price = NULL WHERE vehicle_id = ?", vehicle.id);
     for (const auto& [unit, amount] : driver_prices.items())

@@ -1,0 +1,40 @@
+#pragma once
+// What the paged lists of records share: a filter checked against the values
+// it may take, and one page of rows with the total they come from.
+#include <cstdint>
+#include <string>
+
+#include "http/context.hpp"
+#include "http/error.hpp"
+#include "rules/enums.hpp"
+
+namespace dv::http {
+
+// The query parameter `name`, empty when not given; 422 VALIDATION
+// {name: invalid_value} when it is none of `allowed`.
+inline std::string query_choice(const Context& ctx, const char* name, rules::enums::List allowed) {
+  std::string value = ctx.query(name);
+  if (!value.empty() && !rules::enums::contains(allowed, value)) refuse_field(name, "invalid_value");
+  return value;
+}
+
+// The page `paging` asks for: `count_sql` counts all rows, `rows_sql` selects
+// them in list order (LIMIT and OFFSET are added here); both bind `args` in
+// that order. Each row becomes an entry through `entry`.
+template <class Entry, class... Args>
+Reply paged_rows(db::Connection& db, const Paging& paging, const std::string& count_sql, const std::string& rows_sql,
+                 Entry entry, const Args&... args) {
+  std::int64_t total = 0;
+  {
+    auto count = db.query(count_sql, args...);
+    count.step();
+    total = count.integer(0);
+  }
+  auto rows = db.query(rows_sql + " LIMIT ? OFFSET ?", args..., paging.per_page,
+                       static_cast<std::int64_t>(paging.offset()));
+  Json data = Json::array();
+  while (rows.step()) data.push_back(entry(rows));
+  return paged(std::move(data), total, paging);
+}
+
+}  // namespace dv::http
