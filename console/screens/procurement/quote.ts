@@ -116,6 +116,11 @@ export function loadStates(): Promise<State[]> {
   return apiRequest<State[]>('GET', '/reference/states')
 }
 
+/** Every state's cities in one list, for a choice of city. */
+export async function loadCities(): Promise<City[]> {
+  return (await loadStates()).flatMap((state) => state.cities)
+}
+
 /** A list entry's item names, joined by the Arabic comma in both languages. */
 export function itemNames(row: QuoteRow): string {
   return row.items.map((item) => (typeof item === 'string' ? item : item.name)).join('، ')
