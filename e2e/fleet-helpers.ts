@@ -1,6 +1,7 @@
 // Shared steps of the fleet screens' end-to-end tests: Khartoum dates ahead of
 // today, the demo's requests by status, and the records as the API gives them.
 import { api, type Paged } from './orders-helpers'
+import { dayMs, khartoumDay } from './rentals-helpers'
 
 export interface FleetRequest {
   id: string
@@ -19,11 +20,9 @@ export interface FreeVehicle {
   prices: { unit: string; price: number | string }[]
 }
 
-const dayMs = 86_400_000
-
 /** The Khartoum calendar date `days` from today. */
 export function khartoumDate(days: number): string {
-  return new Date(Date.now() + 7_200_000 + days * dayMs).toISOString().slice(0, 10)
+  return khartoumDay(Date.now() + days * dayMs)
 }
 
 /** The first demo request in the status (the demo has one in each). */

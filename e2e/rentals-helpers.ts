@@ -36,14 +36,15 @@ export async function bookableVehicle(token: string): Promise<Bookable> {
   throw new Error('the demo has no offered partner vehicle with a driver price by the day')
 }
 
-const dayMs = 86_400_000
-const khartoumDate = (ms: number) => new Date(ms + 7_200_000).toISOString().slice(0, 10)
+export const dayMs = 86_400_000
+/** The Khartoum calendar date of a moment: Khartoum keeps UTC+2 all year. */
+export const khartoumDay = (ms: number) => new Date(ms + 7_200_000).toISOString().slice(0, 10)
 
 /** A Khartoum date at least `ahead` days away and after every booking the vehicle already has. */
 export async function freeStart(token: string, vehicleId: string, ahead = 30): Promise<string> {
   const busy = await api<{ end_at: string }[]>(token, 'GET', `/vehicles/${vehicleId}/availability`)
   const latest = Math.max(Date.now() + ahead * dayMs, ...busy.map((period) => Date.parse(period.end_at) + dayMs))
-  return khartoumDate(latest)
+  return khartoumDay(latest)
 }
 
 /** The demo organization account's id. */
