@@ -5,6 +5,7 @@
 import { beforeAll, describe, expect, it } from 'vitest'
 import type { Page, Request } from 'playwright-core'
 import { open, useAdminPage } from './frame-helpers'
+import { apiSignIn } from './harness'
 import { api, offlineMap, pictureSize, pngPhoto, storedFile, type Paged } from './orders-helpers'
 
 interface Row {
@@ -55,6 +56,9 @@ async function openOrder(id: string) {
 
 const chip = () => page.locator('.order__head .chip')
 
+/** The demo's limit of deliveries a driver may have under way at once. */
+const demoMaxActive = 3
+
 describe('order list', () => {
   it('filters by status and search, each from page 1, and shows what the server has', async () => {
     const sent = nextListRequest()
@@ -101,20 +105,30 @@ describe('order list', () => {
 
 describe('order detail', () => {
   it('assign, advance twice and deliver with a photo that is reduced before it is sent', async () => {
-    // An unclaimed order whose category has a driver with room for one more delivery.
-    const drivers = await api<Paged<{ id: string; driver: { delivery_category: string } }>>(
+    // An unclaimed order whose category has a driver with room for one more delivery: each
+    // driver's own list shows the deliveries it has under way.
+    const drivers = await api<Paged<{ id: string; email: string; driver: { delivery_category: string } }>>(
       token,
       'GET',
       '/users?role=driver&status=active&per_page=100',
     )
-    const categories = new Set(drivers.data.map((driver) => driver.driver.delivery_category))
-    const order = (await orders('page=1&unclaimed=1')).data.find((row) => categories.has(row.category))!
+    const unclaimed = (await orders('page=1&unclaimed=1')).data
+    let choice: { driver: string; order: Row } | undefined
+    for (const driver of drivers.data) {
+      const order = unclaimed.find((row) => row.category === driver.driver.delivery_category)
+      if (!order) continue
+      const own = await api<Paged<Row>>((await apiSignIn(driver.email)).access_token, 'GET', '/delivery-orders?per_page=100')
+      const underWay = own.data.filter((row) => ['taken', 'processing', 'shipped'].includes(row.status)).length
+      if (underWay < demoMaxActive) {
+        choice = { driver: driver.id, order }
+        break
+      }
+    }
+    const { driver, order } = choice!
     await openOrder(order.id)
     expect(await chip().textContent()).toBe('Looking for a driver')
 
-    const choices = page.locator('.actions__assign option:not([disabled])')
-    expect(await choices.count()).toBeGreaterThan(0)
-    await page.locator('.actions__assign select').selectOption(await choices.first().getAttribute('value'))
+    await page.locator('.actions__assign select').selectOption(driver)
     await page.getByRole('button', { name: 'Assign driver' }).click()
     await expect.poll(() => chip().textContent()).toBe('Driver assigned')
     expect(await page.locator('.summary').textContent()).toContain('Driver:')
