@@ -75,7 +75,10 @@ describe('language switch', () => {
   it('opens the same screen with its query in the other language, mirrored', async () => {
     const page = await signedIn(demo.employee)
     await open(page, '/en/admin/orders?status=taken&page=2')
-    await page.getByRole('link', { name: 'العربية' }).click()
+    // The link follows the screen once the router has arrived there (its chunk may still be loading).
+    const arabic = page.getByRole('link', { name: 'العربية' })
+    await expect.poll(() => arabic.getAttribute('href')).toContain('orders')
+    await arabic.click()
     await page.waitForURL(/#\/ar\//)
     expect(screenOf(page)).toBe('/ar/admin/orders?status=taken&page=2')
     await expect.poll(() => page.locator('html').getAttribute('dir')).toBe('rtl')
