@@ -11,6 +11,7 @@
 #include "procurement/routes.hpp"
 #include "reference/routes.hpp"
 #include "rentals/routes.hpp"
+#include "settings/routes.hpp"
 #include "solutions/routes.hpp"
 #include "users/routes.hpp"
 #include "vehicles/routes.hpp"
@@ -25,6 +26,7 @@ void register_all_routes(Router& router) {
   notifications::register_routes(router);
   content::register_routes(router);
   users::register_routes(router);
+  settings::register_routes(router);
   money::register_routes(router);
   delivery::register_routes(router);
   vehicles::register_routes(router);
