@@ -25,6 +25,8 @@ export interface SettingsAnswer {
 }
 
 const text = (key: string): FieldSpec => ({ key })
+/** A machine value: reads left to right in Arabic too. */
+const code = (key: string): FieldSpec => ({ key, ltr: true })
 const whole = (key: string): FieldSpec => ({ key, type: 'number' })
 const optionalNumber = (key: string): FieldSpec => ({ key, type: 'number', nullable: true })
 const active: FieldSpec = { key: 'active', type: 'checkbox' }
@@ -37,9 +39,9 @@ export const generalFields: FieldSpec[] = [
   whole('unpaid_hours'),
   whole('driver_max_active'),
   whole('no_driver_alert_hours'),
-  text('min_android'),
-  text('min_ios'),
-  text('min_windows'),
+  code('min_android'),
+  code('min_ios'),
+  code('min_windows'),
 ]
 
 export const rateFields: FieldSpec[] = ['base_fee', 'per_km', 'per_kg', 'max_weight_kg'].map(optionalNumber)
@@ -47,7 +49,7 @@ export const rateFields: FieldSpec[] = ['base_fee', 'per_km', 'per_kg', 'max_wei
 export const bankFields: FieldSpec[] = [
   text('bank_name'),
   text('account_name'),
-  text('account_number'),
+  code('account_number'),
   { key: 'currency', type: 'select', options: currencies.values.map((code) => ({ value: code, label: code })) },
   active,
 ]
@@ -87,22 +89,4 @@ export function bankTitle(row: Row): string {
 /** Every city of every state, each carrying its state's id to edit it with. */
 export function cityRows(states: readonly StateRow[]): Row[] {
   return states.flatMap((state) => (state.cities ?? []).map((city) => ({ ...city, state_id: state.id })))
-}
-
-/**
- * The newer answer, keeping each part of the older one whose content did not
- * change: a reload after adding a city leaves the general and rate forms, and
- * anything typed in them, alone.
- */
-export function keepUnchanged(older: SettingsAnswer | null, newer: SettingsAnswer): SettingsAnswer {
-  if (!older) return newer
-  const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b)
-  return {
-    ...newer,
-    values: same(older.values, newer.values) ? older.values : newer.values,
-    delivery_categories: newer.delivery_categories.map((category) => {
-      const before = older.delivery_categories.find((old) => old.code === category.code)
-      return before && same(before, category) ? before : category
-    }),
-  }
 }
