@@ -12,6 +12,7 @@
 #include "procurement/schema.hpp"
 #include "reference/schema.hpp"
 #include "rentals/schema.hpp"
+#include "settings/schema.hpp"
 #include "solutions/schema.hpp"
 #include "users/schema.hpp"
 #include "vehicles/schema.hpp"
@@ -26,7 +27,8 @@ const std::vector<Migration>& all_migrations() {
                         notifications::migrations(), content::migrations(), users::migrations(),
                         platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
                         delivery::migrations(), vehicles::migrations(), rentals::migrations(),
-                        procurement::migrations(), fleet::migrations(), solutions::migrations()})
+                        procurement::migrations(), fleet::migrations(), solutions::migrations(),
+                        settings::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -8,11 +8,12 @@ namespace dv::files {
 void check_attachment(db::Connection& db, const auth::User& user, const std::string& file_id) {
   const auto file = find_file(db, file_id);
   bool fits = file && file->purpose == attachment_purpose;
-  if (fits && file->owner_id != user.id) {
-    fits = auth::is_staff(user) &&
-           db.query("SELECT 1 FROM users WHERE id = ? AND role IN ('admin', 'employee')", file->owner_id).step();
-  }
+  if (fits && file->owner_id != user.id) fits = auth::is_staff(user) && uploaded_by_staff(db, *file);
   if (!fits) http::refuse_field("attachment_file_id", "invalid_value");
+}
+
+bool uploaded_by_staff(db::Connection& db, const StoredFile& file) {
+  return db.query("SELECT 1 FROM users WHERE id = ? AND role IN ('admin', 'employee')", file.owner_id).step();
 }
 
 void let_requester_see_attachments(std::string_view table) {

@@ -7,6 +7,7 @@
 
 #include "auth/users.hpp"
 #include "db/database.hpp"
+#include "files/store.hpp"
 
 namespace dv::files {
 
@@ -16,6 +17,9 @@ inline constexpr std::string_view attachment_purpose = "attachment";
 // attachment the user uploaded; staff entering a request may use a
 // colleague's.
 void check_attachment(db::Connection& db, const auth::User& user, const std::string& file_id);
+
+// True when a staff member (admin or employee) uploaded the file.
+bool uploaded_by_staff(db::Connection& db, const StoredFile& file);
 
 // An attachment opens for the organization of a request in `table` that
 // carries it (`attachment_file_id`, `organization_id`). `table` is a code

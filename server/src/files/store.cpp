@@ -50,9 +50,12 @@ std::optional<StoredFile> find_file(db::Connection& db, const std::string& id) {
 std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id) {
   std::vector<std::string> ids;
   // Bank receipts and delivery photos are the evidence of payments and
-  // deliveries that stay on record with other parties; they outlive the account.
+  // deliveries that stay on record with other parties; they outlive the
+  // account. So do the site's pictures a staff member put up.
   auto rows = db.query(
-      "DELETE FROM files WHERE owner_id = ? AND purpose NOT IN ('receipt', 'delivery_proof') RETURNING id", owner_id);
+      "DELETE FROM files WHERE owner_id = ? AND purpose NOT IN ('receipt', 'delivery_proof', 'content_image') "
+      "RETURNING id",
+      owner_id);
   while (rows.step()) ids.push_back(rows.text(0));
   return ids;
 }

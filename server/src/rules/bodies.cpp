@@ -44,6 +44,51 @@ void organization_needs_name(const Json& value, FieldErrors& errors) {
   if (value.value("organization_name", "").empty()) errors.emplace("organization_name", "required");
 }
 
+// A text with nothing but white space counts as empty.
+bool blank(const Json& value, const char* name) {
+  const auto member = value.find(name);
+  if (member == value.end() || !member->is_string()) return true;
+  return member->get_ref<const std::string&>().find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Public texts come in an Arabic and an English member. A draft may be
+// written in one language first, but each named thing needs at least one
+// (`required` on both when both are empty); published, every text needs
+// both (`both_languages` on the empty one). A member that failed its own
+// rule keeps that error.
+struct LanguagePair {
+  const char* ar;
+  const char* en;
+  bool one_needed;  // false: both may stay empty while unpublished (a page's body)
+};
+
+void languages_filled(const Json& value, FieldErrors& errors, std::initializer_list<LanguagePair> pairs) {
+  const bool published = value.value("published", false);
+  for (const auto& pair : pairs) {
+    const bool ar_blank = blank(value, pair.ar);
+    const bool en_blank = blank(value, pair.en);
+    if (published) {
+      if (ar_blank) errors.emplace(pair.ar, "both_languages");
+      if (en_blank) errors.emplace(pair.en, "both_languages");
+    } else if (pair.one_needed && ar_blank && en_blank) {
+      errors.emplace(pair.ar, "required");
+      errors.emplace(pair.en, "required");
+    }
+  }
+}
+
+void page_languages(const Json& value, FieldErrors& errors) {
+  languages_filled(value, errors, {{"title_ar", "title_en", true}, {"body_ar", "body_en", false}});
+}
+
+void team_member_languages(const Json& value, FieldErrors& errors) {
+  languages_filled(value, errors, {{"name_ar", "name_en", true}, {"title_ar", "title_en", true}});
+}
+
+void faq_languages(const Json& value, FieldErrors& errors) {
+  languages_filled(value, errors, {{"question_ar", "question_en", true}, {"answer_ar", "answer_en", true}});
+}
+
 Fields delivery_point() {
   return {
       {"lat", number(8, 23.5)},
@@ -465,39 +510,44 @@ const Body& city() {
   return body;
 }
 
+// Which languages a text needs is the cross rule's (languages_filled), so
+// the texts themselves only have their upper limits.
 const Body& site_page() {
   static const Body body{{
-      {"title_ar", text(1, 160)},
-      {"title_en", text(1, 160)},
-      {"body_ar", plain_text(20'000)},
-      {"body_en", plain_text(20'000)},
-      {"published", flag()},
-  }};
+                             {"title_ar", text_upto(160)},
+                             {"title_en", text_upto(160)},
+                             {"body_ar", plain_text(20'000)},
+                             {"body_en", plain_text(20'000)},
+                             {"published", flag()},
+                         },
+                         &page_languages};
   return body;
 }
 
 const Body& team_member() {
   static const Body body{{
-      {"name_ar", text(1, 120)},
-      {"name_en", text(1, 120)},
-      {"title_ar", text(1, 120)},
-      {"title_en", text(1, 120)},
-      {"sort", sort_position(), defaulted, 0},
-      {"published", flag()},
-      {"photo_file_id", or_null(plain_text(26)), optional},
-  }};
+                             {"name_ar", text_upto(120)},
+                             {"name_en", text_upto(120)},
+                             {"title_ar", text_upto(120)},
+                             {"title_en", text_upto(120)},
+                             {"sort", sort_position(), defaulted, 0},
+                             {"published", flag()},
+                             {"photo_file_id", or_null(plain_text(26)), optional},
+                         },
+                         &team_member_languages};
   return body;
 }
 
 const Body& faq() {
   static const Body body{{
-      {"question_ar", text(1, 300)},
-      {"question_en", text(1, 300)},
-      {"answer_ar", text(1, 3000)},
-      {"answer_en", text(1, 3000)},
-      {"sort", sort_position(), defaulted, 0},
-      {"published", flag()},
-  }};
+                             {"question_ar", text_upto(300)},
+                             {"question_en", text_upto(300)},
+                             {"answer_ar", text_upto(3000)},
+                             {"answer_en", text_upto(3000)},
+                             {"sort", sort_position(), defaulted, 0},
+                             {"published", flag()},
+                         },
+                         &faq_languages};
   return body;
 }
 

@@ -1,11 +1,15 @@
-// The public site's pages and common questions, in Arabic and English.
+// The public site's pages, team, common questions and contact details, in
+// Arabic and English, and messages sent through the contact form.
 #include "seed/seed.hpp"
 
 #include <array>
 #include <string_view>
 
+#include "auth/secrets.hpp"
 #include "db/database.hpp"
 #include "db/ids.hpp"
+#include "files/store.hpp"
+#include "seed/picture.hpp"
 
 namespace dv::seed {
 namespace {
@@ -195,9 +199,48 @@ constexpr std::array<Question, 9> questions{{
      "Not yet. We are preparing routes to neighbouring countries and will announce them here.", false},
 }};
 
+struct Member {
+  std::string_view name_ar;
+  std::string_view name_en;
+  std::string_view title_ar;
+  std::string_view title_en;
+  unsigned char r, g, b;  // the photo's colour
+  bool published;
+};
+
+constexpr std::array<Member, 4> team{{
+    {"أمل الطيب", "Amal Altayeb", "المديرة التنفيذية", "Chief executive", 70, 110, 160, true},
+    {"خالد عثمان", "Khalid Osman", "مدير العمليات", "Head of operations", 60, 140, 100, true},
+    {"سارة إدريس", "Sara Idris", "مسؤولة خدمة العملاء", "Customer care lead", 180, 120, 70, true},
+    // Joins next month: staff prepare the entry before it goes public.
+    {"محمد الأمين", "Mohamed Alamin", "مسؤول الأساطيل", "Fleet manager", 120, 90, 150, false},
+}};
+
+struct Sent {
+  std::string_view name;
+  std::string_view phone;
+  std::string_view email;  // empty: none given
+  std::string_view message;
+  int hours_ago;
+  bool read;
+};
+
+constexpr std::array<Sent, 7> messages{{
+    {"عثمان الفكي", "0912345671", "", "أحتاج شاحنة لنقل مواد بناء من الخرطوم إلى ود مدني الأسبوع القادم. كم التكلفة؟", 3,
+     false},
+    {"Nadia Hassan", "+249911223344", "nadia@example.sd",
+     "Hello,\nWe are an NGO in Kassala and need two pickups for three months.\nWho can we talk to?", 20, false},
+    {"مصطفى آدم", "0123456789", "", "هل يمكن الدفع بالدولار لحجز سيارة بسائق؟", 30, false},
+    {"Omer Babiker", "0999888777", "omer.b@example.com", "I sent a receipt yesterday and it still shows waiting.",
+     50, true},
+    {"هبة صالح", "0911000222", "heba@example.sd", "شكرًا على سرعة التوصيل إلى بورتسودان.", 72, true},
+    {"Yousif Ali", "0155443322", "", "Do you deliver to Nyala?", 120, true},
+    {"إيمان موسى", "0922333444", "", "أرغب في تسجيل مركبتي في برنامج الشركاء، ما المستندات المطلوبة؟", 200, true},
+}};
+
 }  // namespace
 
-void content(db::Connection& db, const Demo&) {
+void content(db::Connection& db, const Demo& demo) {
   for (const Page& page : pages)
     db.run(
         "UPDATE content_pages SET title_ar = ?, title_en = ?, body_ar = ?, body_en = ?, published = 1 "
@@ -214,6 +257,38 @@ void content(db::Connection& db, const Demo&) {
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
         db::new_id(), question.question_ar, question.question_en, question.answer_ar, question.answer_en, sort,
         question.published);
+  }
+
+  auto admin = db.query("SELECT id FROM users WHERE email = 'admin@dunvelo.test'");
+  if (!admin.step()) throw std::runtime_error("the content seed needs the admin account");
+  const std::string admin_id = admin.text(0);
+  sort = 0;
+  for (const Member& member : team) {
+    sort += 10;
+    const auto photo = files::store_file(db, demo.data_dir, admin_id, "content_image", "image/png",
+                                         picture(member.r, member.g, member.b));
+    db.run(
+        "INSERT INTO team_members (id, name_ar, name_en, title_ar, title_en, sort, published, photo_file_id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        db::new_id(), member.name_ar, member.name_en, member.title_ar, member.title_en, sort, member.published,
+        photo.id);
+  }
+
+  db.run(
+      "UPDATE contact_details SET phones = ?, email = ?, address_ar = ?, address_en = ?, hours_ar = ?, hours_en = ?",
+      std::string(R"(["+249 183 555 010", "+249 912 300 400"])"), "info@dunvelo.test",
+      "الخرطوم، العمارات، شارع 15، مبنى رقم 7", "Building 7, Street 15, Al Amarat, Khartoum",
+      "السبت إلى الخميس، 8 صباحًا حتى 5 مساءً", "Saturday to Thursday, 8 am to 5 pm");
+
+  const std::int64_t now = auth::unix_now();
+  for (const Sent& sent : messages) {
+    const std::int64_t at = now - sent.hours_ago * 3600;
+    db.run(
+        "INSERT INTO contact_messages (id, name, phone, email, message, created_at, read_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        db::new_id(), sent.name, sent.phone,
+        sent.email.empty() ? std::optional<std::string>() : std::optional<std::string>(sent.email), sent.message, at,
+        sent.read ? std::optional<std::string>(std::to_string(at + 1800)) : std::optional<std::string>());
   }
 }
 

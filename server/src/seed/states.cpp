@@ -142,6 +142,12 @@ void states(db::Connection& db, const Demo& demo) {
              db::new_id(), state_id, city.name_ar, city.name_en, city.lat, city.lng);
     cities += state.cities.size();
   }
+  // A town the platform stopped serving: staff see it in the settings, the
+  // forms no longer offer it.
+  db.run(
+      "INSERT INTO cities (id, state_id, name_ar, name_en, lat, lng, active) "
+      "SELECT ?, id, 'أبو حمد', 'Abu Hamad', 19.5333, 33.3167, 0 FROM states WHERE name_en = 'River Nile'",
+      db::new_id());
   demo.out << "Service area: " << sudan_states.size() << " states of Sudan, " << cities << " cities.\n";
 }
 

@@ -1,7 +1,192 @@
 #include "settings/routes.hpp"
 
-namespace dv::settings {
+#include <map>
 
-void register_routes(http::Router& router) { (void)router; }
+#include "db/database.hpp"
+#include "delivery/pricing.hpp"
+#include "http/error.hpp"
+#include "money/charges.hpp"
+#include "platform/audit.hpp"
+#include "platform/records.hpp"
+#include "platform/settings.hpp"
+#include "rules/bodies.hpp"
+#include "rules/schema.hpp"
+
+namespace dv::settings {
+namespace {
+
+using http::Json;
+using platform::Column;
+
+const platform::RecordTable bank_accounts{"bank_accounts",
+                                          "bank_account",
+                                          "bank_account",
+                                          {{"bank_name", Column::value},
+                                           {"account_name", Column::value},
+                                           {"account_number", Column::value},
+                                           {"currency", Column::value},
+                                           {"active", Column::flag}}};
+
+const platform::RecordTable states{
+    "states", "state", "state", {{"name_ar", Column::value}, {"name_en", Column::value}, {"active", Column::flag}}};
+
+const platform::RecordTable cities{"cities",
+                                   "city",
+                                   "city",
+                                   {{"state_id", Column::value},
+                                    {"name_ar", Column::value},
+                                    {"name_en", Column::value},
+                                    {"lat", Column::value},
+                                    {"lng", Column::value},
+                                    {"active", Column::flag}}};
+
+// The general values, each as stored (null when never set).
+Json general_values(db::Connection& db) {
+  Json values = Json::object();
+  for (const auto& field : rules::bodies::settings().fields())
+    values[field.name] = platform::setting(db, field.name).value_or(nullptr);
+  return values;
+}
+
+// Every state, inactive ones too, each with all its cities.
+Json states_with_cities(db::Connection& db) {
+  Json list = platform::read_records(db, states, "rowid");
+  std::map<std::string, std::size_t> position;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    position[list[i]["id"]] = i;
+    list[i]["cities"] = Json::array();
+  }
+  for (Json& city : platform::read_records(db, cities, "rowid")) {
+    auto state = position.find(city["state_id"]);
+    if (state != position.end()) list[state->second]["cities"].push_back(std::move(city));
+  }
+  return list;
+}
+
+http::Reply show(http::Context& ctx) {
+  return http::data({{"values", general_values(ctx.db)},
+                     {"delivery_categories", delivery::categories_json(ctx.db)},
+                     {"bank_accounts", platform::read_records(ctx.db, bank_accounts, "rowid")},
+                     {"states", states_with_cities(ctx.db)}});
+}
+
+// Only the keys sent; all of them or none.
+http::Reply change_general(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::settings());
+  db::Transaction transaction(ctx.db);
+  const Json before = general_values(ctx.db);
+  for (const auto& [key, value] : body.items()) platform::set_setting(ctx.db, key, value);
+  const Json changes = platform::changed_fields(before, body);
+  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.change", "settings", "general", changes);
+  Json values = general_values(ctx.db);
+  transaction.commit();
+  return http::data(std::move(values));
+}
+
+std::optional<Json> category_json(db::Connection& db, const std::string& code) {
+  for (Json& category : delivery::categories_json(db))
+    if (category["code"] == code) return std::move(category);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> cents_or_none(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  return money::to_cents(value.get<double>());
+}
+
+// Money rates are kept to the cent; null leaves that part out of the price.
+http::Reply change_rates(http::Context& ctx) {
+  const std::string& code = ctx.param("code");
+  db::Transaction transaction(ctx.db);
+  const auto before = category_json(ctx.db, code);
+  if (!before) throw http::Error(404, "NOT_FOUND");
+  const Json body = ctx.valid(rules::bodies::delivery_rates());
+  const Json& weight = body.at("max_weight_kg");
+  delivery::set_rates(ctx.db, code,
+                      {cents_or_none(body.at("base_fee")), cents_or_none(body.at("per_km")),
+                       cents_or_none(body.at("per_kg")),
+                       weight.is_null() ? std::nullopt : std::optional<double>(weight.get<double>())});
+  Json after = *category_json(ctx.db, code);
+  const Json changes = platform::changed_fields(*before, after);
+  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.rates", "delivery_category", code, changes);
+  transaction.commit();
+  return http::data(std::move(after));
+}
+
+// A name may not repeat among its siblings (states, or the cities of one
+// state), in either language; English names compare without case.
+void refuse_taken_names(db::Connection& db, std::string_view table, std::string_view parent_column,
+                        const std::optional<std::string>& parent, const Json& body,
+                        const std::optional<std::string>& id) {
+  http::Error error(422, "VALIDATION");
+  const std::string siblings = parent_column.empty() ? "?3 IS NULL" : std::string(parent_column) + " = ?3";
+  for (const char* field : {"name_ar", "name_en"}) {
+    const std::string compare = std::string(field) == "name_en" ? "lower(name_en) = lower(?1)" : "name_ar = ?1";
+    auto clash = db.query("SELECT 1 FROM " + std::string(table) + " WHERE " + compare + " AND id IS NOT ?2 AND " +
+                              siblings,
+                          body.at(field).get<std::string>(), id, parent);
+    if (clash.step()) error.fields.emplace(field, "taken");
+  }
+  if (!error.fields.empty()) throw error;
+}
+
+std::optional<std::string> path_id(const http::Context& ctx) {
+  const auto id = ctx.params.find("id");
+  return id == ctx.params.end() ? std::nullopt : std::optional<std::string>(id->second);
+}
+
+// POST creates, PUT (with an id in the path) changes; both answer the record.
+http::Reply save_bank_account(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::bank_account());
+  db::Transaction transaction(ctx.db);
+  const auto id = path_id(ctx);
+  Json record = id ? platform::update_record(ctx.db, bank_accounts, *id, body, ctx.user().id)
+                   : *platform::read_record(ctx.db, bank_accounts,
+                                            platform::create_record(ctx.db, bank_accounts, body, ctx.user().id));
+  transaction.commit();
+  return http::data(std::move(record), id ? 200 : 201);
+}
+
+http::Reply save_state(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::state());
+  db::Transaction transaction(ctx.db);
+  const auto id = path_id(ctx);
+  if (id && !platform::read_record(ctx.db, states, *id)) throw http::Error(404, "NOT_FOUND");
+  refuse_taken_names(ctx.db, "states", "", std::nullopt, body, id);
+  Json record = id ? platform::update_record(ctx.db, states, *id, body, ctx.user().id)
+                   : *platform::read_record(ctx.db, states,
+                                            platform::create_record(ctx.db, states, body, ctx.user().id));
+  transaction.commit();
+  return http::data(std::move(record), id ? 200 : 201);
+}
+
+http::Reply save_city(http::Context& ctx) {
+  const Json body = ctx.valid(rules::bodies::city());
+  db::Transaction transaction(ctx.db);
+  const auto id = path_id(ctx);
+  if (id && !platform::read_record(ctx.db, cities, *id)) throw http::Error(404, "NOT_FOUND");
+  const std::string state_id = body.at("state_id");
+  if (!platform::read_record(ctx.db, states, state_id)) http::refuse_field("state_id", "invalid_value");
+  refuse_taken_names(ctx.db, "cities", "state_id", state_id, body, id);
+  Json record = id ? platform::update_record(ctx.db, cities, *id, body, ctx.user().id)
+                   : *platform::read_record(ctx.db, cities,
+                                            platform::create_record(ctx.db, cities, body, ctx.user().id));
+  transaction.commit();
+  return http::data(std::move(record), id ? 200 : 201);
+}
+
+}  // namespace
+
+void register_routes(http::Router& router) {
+  router.get("/settings", http::access::admin, show);
+  router.put("/settings", http::access::admin, change_general);
+  router.put("/settings/delivery-categories/{code}", http::access::admin, change_rates);
+  router.post("/settings/bank-accounts", http::access::admin, save_bank_account);
+  router.put("/settings/bank-accounts/{id}", http::access::admin, save_bank_account);
+  router.post("/settings/states", http::access::admin, save_state);
+  router.put("/settings/states/{id}", http::access::admin, save_state);
+  router.post("/settings/cities", http::access::admin, save_city);
+  router.put("/settings/cities/{id}", http::access::admin, save_city);
+}
 
 }  // namespace dv::settings
