@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { DOMWrapper, flushPromises } from '@vue/test-utils'
 import { hooks } from '@/core/hooks'
-import { answer, calls, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, resetCore, type Handler, type SentRequest } from '@/core/testing'
 import { mountRoutes, t } from '@/screens/orders/testing'
 import Users from './Users.vue'
 import type { UserRow } from './users'
@@ -33,7 +33,7 @@ const changes = (sent: SentRequest[]) => sent.filter((request) => request.method
 /** The screen at the address for a staff member (id U1) of the role; `reply` answers all but the list. */
 async function mountUsers(
   rows: UserRow[],
-  { address = '/en/admin/users', role = 'admin', reply = done as (request: SentRequest) => Response | 'offline', total = rows.length } = {},
+  { address = '/en/admin/users', role = 'admin', reply = done as Handler, total = rows.length } = {},
 ) {
   const mounted = await mountRoutes(
     [{ path: '/:lang/admin/users', name: 'admin-users', component: Users }],
@@ -225,6 +225,20 @@ describe('users row actions', () => {
     expect(lists(sent)).toHaveLength(3)
   })
 
+  it('while an action runs the rows offer nothing to press, so it cannot be sent twice', async () => {
+    let finish: (reply: Response) => void = () => undefined
+    const { sent, row, press } = await mountUsers([account('A1', { status: 'pending' }), account('A2')], {
+      reply: () => new Promise<Response>((resolve) => (finish = resolve)),
+    })
+    await press(0, 'admin.approve')
+    expect([0, 1].flatMap((index) => row(index).findAll('button').map((button) => button.element.disabled))).not.toContain(false)
+    await press(0, 'admin.approve')
+    expect(changes(sent)).toHaveLength(1)
+    finish(done())
+    await flushPromises()
+    expect(row(1).get('button').element.disabled).toBe(false)
+  })
+
   it.each([
     ['refused', () => refusal('USER_STATE', 'This account cannot do that now.'), 'This account cannot do that now.'],
     ['offline', () => 'offline' as const, 'No connection. Check the internet and try again.'],
@@ -331,7 +345,7 @@ describe('users reset password', () => {
 })
 
 describe('new user dialog', () => {
-  async function openNew(role = 'admin', reply: (request: SentRequest) => Response | 'offline' = done) {
+  async function openNew(role = 'admin', reply: Handler = done) {
     const mounted = await mountUsers([account('A1')], { role, reply })
     await mounted.wrapper.get('.users__head button').trigger('click')
     await flushPromises()
