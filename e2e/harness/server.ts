@@ -40,7 +40,8 @@ export interface ServerOptions {
   args?: string[]
 }
 
-const READY_TIMEOUT_MS = 20_000
+// Seeding the demo takes longer on a machine busy with builds: DV_E2E_READY_MS waits longer.
+const READY_TIMEOUT_MS = Number(process.env.DV_E2E_READY_MS || 20_000)
 const STOP_TIMEOUT_MS = 5_000
 
 function portAnswers(): Promise<boolean> {
