@@ -7,6 +7,7 @@
 #include "auth/totp.hpp"
 #include "auth/users.hpp"
 #include "seed/seed.hpp"
+#include "users/profiles.hpp"
 
 namespace dv::seed {
 namespace {
@@ -32,6 +33,7 @@ void accounts(db::Connection& db, const Demo& demo) {
     const char* status;
     bool verified;
     const char* locale;
+    const char* organization_name = nullptr;  // organizations: the organization, beside the person's name
   };
   const Account accounts[] = {
       {"admin@dunvelo.test", "آمنة عثمان الطيب", "+249912345601", "admin", nullptr, "active", true, "ar"},
@@ -39,10 +41,10 @@ void accounts(db::Connection& db, const Demo& demo) {
       {"admin2fa@dunvelo.test", "Sara Abdelrahman", "+249912345603", "admin", nullptr, "active", true, "en"},
       {"pending@dunvelo.test", "عثمان إدريس موسى", "+249912345604", "employee", nullptr, "pending", true, "ar"},
       {"unverified@dunvelo.test", "Hiba Mustafa", "+249912345605", "employee", nullptr, "active", false, "en"},
-      {"org@dunvelo.test", "منظمة الأمل للتنمية", "+249912345606", "organization", "organization", "active", true,
-       "ar"},
-      {"company@dunvelo.test", "Nile Freight Company", "+249912345607", "organization", "company", "active", true,
-       "en"},
+      {"org@dunvelo.test", "سلمى حسن الأمين", "+249912345606", "organization", "organization", "active", true, "ar",
+       "منظمة الأمل للتنمية"},
+      {"company@dunvelo.test", "Khalid Osman", "+249912345607", "organization", "company", "active", true, "en",
+       "Nile Freight Company"},
       {"partner@dunvelo.test", "يوسف بابكر علي", "+249912345608", "vehicle_partner", nullptr, "active", true, "ar"},
       {"driver@dunvelo.test", "عبد الله آدم حسن", "+249912345609", "driver", nullptr, "active", true, "ar"},
       {"supplier@dunvelo.test", "Khartoum Supplies Ltd", "+249912345610", "supplier", nullptr, "active", true, "en"},
@@ -53,6 +55,7 @@ void accounts(db::Connection& db, const Demo& demo) {
         db, {account.name, account.email, account.phone, account.role,
              account.organization_type ? std::optional<std::string>(account.organization_type) : std::nullopt,
              account.status, account.verified, account.locale, password});
+    if (account.organization_name) users::set_organization_name(db, id, account.organization_name);
     demo.out << "  " << account.email << "  (" << account.role << ", " << account.status
              << (account.verified ? "" : ", e-mail not confirmed") << ")\n";
     if (std::string_view(account.email) == "admin2fa@dunvelo.test") {

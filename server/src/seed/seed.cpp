@@ -19,6 +19,7 @@ bool run(db::Connection& db, const Demo& demo) {
   procurement(db, demo);
   fleet(db, demo);
   solutions(db, demo);
+  people(db, demo);
   transaction.commit();
   return true;
 }

@@ -1,4 +1,5 @@
 // GET /users: the staff's list of accounts with its filters.
+#include <map>
 #include <set>
 
 #include "harness.hpp"
@@ -43,7 +44,10 @@ TEST_F(UsersList, FiltersNarrowTheList) {
       {"&role=organization&organization_type=company", "organization_type = 'company'"},
       {"&role=organization&status=active", "role = 'organization' AND status = 'active'"},
       {"&status=pending", "status = 'pending'"},
-      {"&q=NILE", "organization_name LIKE '%nile%' OR name LIKE '%nile%'"},
+      {"&q=NILE",
+       "organization_name LIKE '%nile%' OR name LIKE '%nile%' "
+       "OR id IN (SELECT user_id FROM supplier_profiles WHERE company_name LIKE '%nile%')"},
+      {"&q=red sea fishing", "email = 'fish.supplier@dunvelo.test'"},
       {"&q=" + httplib::detail::encode_query_param("الأمل"), "organization_name LIKE '%الأمل%'"},
       {"&q=0912345609", "phone = '+249912345609'"},
       {"&q=dunvelo.test&role=supplier", "role = 'supplier'"},
@@ -72,13 +76,52 @@ TEST_F(UsersList, RowsCarryTheProfileOfTheirRole) {
   }
   EXPECT_EQ(categories, (std::set<std::string>{"motorbike", "car", "pickup", "truck"}));
 
-  const Json company = call("GET", "/users?role=organization&organization_type=company", std::nullopt, staff_)
-                           .body["data"][0];
+  const Json company =
+      call("GET", "/users?role=organization&organization_type=company&status=active", std::nullopt, staff_)
+          .body["data"][0];
+  EXPECT_EQ(company["name"], "Khalid Osman");
   EXPECT_EQ(company["organization_name"], "Nile Freight Company");
   EXPECT_EQ(company["organization_type"], "company");
   EXPECT_EQ(company["status"], "active");
   EXPECT_FALSE(company.contains("driver"));
   EXPECT_FALSE(company.contains("password_hash"));
+  EXPECT_FALSE(company.contains("supplier"));
+
+  // Suppliers with a profile carry their company; a stopped account its reason.
+  const auto with_profile = seeded("id IN (SELECT user_id FROM supplier_profiles)");
+  const Json suppliers = call("GET", "/users?role=supplier&per_page=100", std::nullopt, staff_).body["data"];
+  std::map<std::string, Json> by_email;
+  for (const auto& row : suppliers) {
+    EXPECT_EQ(row.contains("supplier"), with_profile.contains(row["email"])) << row.dump();
+    by_email[row["email"]] = row;
+  }
+  EXPECT_FALSE(with_profile.empty());
+  EXPECT_EQ(by_email["it.supplier@dunvelo.test"]["supplier"]["company_name"], "Blue Nile IT Services");
+  EXPECT_EQ(by_email["suspended.supplier@dunvelo.test"]["status_reason"], "Trade licence expired.");
+  EXPECT_EQ(by_email["it.supplier@dunvelo.test"]["status_reason"], nullptr);
+}
+
+TEST_F(UsersList, DemoAccountsFillSeveralPagesWithEveryRoleInEveryStatus) {
+  const Answer first = call("GET", "/users", std::nullopt, staff_);
+  EXPECT_GT(first.body["meta"]["total"].get<int>(), 3 * 20);
+  for (const char* role : {"admin", "employee", "organization", "vehicle_partner", "driver", "supplier"})
+    for (const char* status : {"pending", "active", "suspended", "rejected"}) {
+      const Json rows = call("GET", std::string("/users?role=") + role + "&status=" + status, std::nullopt, staff_)
+                            .body["data"];
+      EXPECT_FALSE(rows.empty()) << role << " " << status;
+      for (const auto& row : rows)
+        EXPECT_EQ(row["status_reason"].is_string(), std::string(status) == "suspended" ||
+                                                        std::string(status) == "rejected")
+            << row.dump();
+    }
+  for (const char* type : {"organization", "company"}) {
+    const Json pending = call("GET", std::string("/users?role=organization&status=pending&organization_type=") + type,
+                              std::nullopt, staff_)
+                             .body["data"];
+    EXPECT_FALSE(pending.empty()) << type;
+  }
+  const Json waiting_drivers = call("GET", "/users?role=driver&status=pending", std::nullopt, staff_).body["data"];
+  for (const auto& row : waiting_drivers) EXPECT_TRUE(row["driver"]["licence_file_id"].is_string()) << row.dump();
 }
 
 TEST_F(UsersList, PagedAndForStaffOnly) {
