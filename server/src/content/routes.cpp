@@ -202,33 +202,6 @@ http::Reply faq_list(http::Context& ctx) {
   return http::data(platform::read_records(ctx.db, faqs_table, faq_order));
 }
 
-// The plain records' add, change and remove, for a table and its body.
-template <const platform::RecordTable& table, const rules::Body& (*body_rules)()>
-http::Reply add_record(http::Context& ctx) {
-  const Json body = ctx.valid(body_rules());
-  db::Transaction transaction(ctx.db);
-  Json record = *platform::read_record(ctx.db, table, platform::create_record(ctx.db, table, body, ctx.user().id));
-  transaction.commit();
-  return http::data(std::move(record), 201);
-}
-
-template <const platform::RecordTable& table, const rules::Body& (*body_rules)()>
-http::Reply change_record(http::Context& ctx) {
-  const Json body = ctx.valid(body_rules());
-  db::Transaction transaction(ctx.db);
-  Json record = platform::update_record(ctx.db, table, ctx.param("id"), body, ctx.user().id);
-  transaction.commit();
-  return http::data(std::move(record));
-}
-
-template <const platform::RecordTable& table>
-http::Reply remove_record(http::Context& ctx) {
-  db::Transaction transaction(ctx.db);
-  platform::delete_record(ctx.db, table, ctx.param("id"), ctx.user().id);
-  transaction.commit();
-  return http::no_content();
-}
-
 // ---- contact details ----
 
 Json contacts_json(db::Connection& db) {
@@ -356,11 +329,12 @@ void register_routes(http::Router& router) {
   router.get("/content/team", http::access::staff, team_list);
   router.post("/content/team", http::access::staff, add_member);
   router.put("/content/team/{id}", http::access::staff, change_member);
-  router.del("/content/team/{id}", http::access::staff, remove_record<team>);
+  router.del("/content/team/{id}", http::access::staff, platform::remove_record<team>);
   router.get("/content/faqs", http::access::staff, faq_list);
-  router.post("/content/faqs", http::access::staff, add_record<faqs_table, rules::bodies::faq>);
-  router.put("/content/faqs/{id}", http::access::staff, change_record<faqs_table, rules::bodies::faq>);
-  router.del("/content/faqs/{id}", http::access::staff, remove_record<faqs_table>);
+  const auto save_faq = platform::save_record<faqs_table, rules::bodies::faq>;
+  router.post("/content/faqs", http::access::staff, save_faq);
+  router.put("/content/faqs/{id}", http::access::staff, save_faq);
+  router.del("/content/faqs/{id}", http::access::staff, platform::remove_record<faqs_table>);
   router.put("/content/contacts", http::access::staff, change_contacts);
   router.get("/content/messages", http::access::staff, messages);
   router.post("/content/messages/{id}/read", http::access::staff, mark_read);

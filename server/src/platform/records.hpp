@@ -13,6 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "db/database.hpp"
+#include "http/error.hpp"
+#include "http/router.hpp"
+#include "rules/schema.hpp"
 
 namespace dv::platform {
 
@@ -47,5 +50,41 @@ nlohmann::json update_record(db::Connection& db, const RecordTable& table, const
 // 404 NOT_FOUND when there is no such record; gives the removed record.
 nlohmann::json delete_record(db::Connection& db, const RecordTable& table, const std::string& id,
                              const std::string& actor_id);
+
+// What a record needs checked against what is stored, run inside the
+// write's transaction before it writes: the checked body, and the record as
+// it is when it is being changed.
+using StoredChecks = void (*)(db::Connection& db, const nlohmann::json& body,
+                              const std::optional<nlohmann::json>& current);
+inline void no_stored_checks(db::Connection&, const nlohmann::json&, const std::optional<nlohmann::json>&) {}
+
+// The handler of POST /{collection} (201, the new record) and of
+// PUT /{collection}/{id} (the changed record; 404 for an unknown id).
+template <const RecordTable& table, const rules::Body& (*body_rules)(), StoredChecks checks = no_stored_checks>
+http::Reply save_record(http::Context& ctx) {
+  const nlohmann::json body = ctx.valid(body_rules());
+  db::Transaction transaction(ctx.db);
+  const auto id = ctx.params.find("id");
+  std::optional<nlohmann::json> current;
+  if (id != ctx.params.end()) {
+    current = read_record(ctx.db, table, id->second);
+    if (!current) throw http::Error(404, "NOT_FOUND");
+  }
+  checks(ctx.db, body, current);
+  nlohmann::json record =
+      current ? update_record(ctx.db, table, id->second, body, ctx.user().id)
+              : *read_record(ctx.db, table, create_record(ctx.db, table, body, ctx.user().id));
+  transaction.commit();
+  return http::data(std::move(record), current ? 200 : 201);
+}
+
+// The handler of DELETE /{collection}/{id}: 204, or 404 for an unknown id.
+template <const RecordTable& table>
+http::Reply remove_record(http::Context& ctx) {
+  db::Transaction transaction(ctx.db);
+  delete_record(ctx.db, table, ctx.param("id"), ctx.user().id);
+  transaction.commit();
+  return http::no_content();
+}
 
 }  // namespace dv::platform

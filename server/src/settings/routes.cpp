@@ -130,49 +130,18 @@ void refuse_taken_names(db::Connection& db, std::string_view table, std::string_
   if (!error.fields.empty()) throw error;
 }
 
-std::optional<std::string> path_id(const http::Context& ctx) {
-  const auto id = ctx.params.find("id");
-  return id == ctx.params.end() ? std::nullopt : std::optional<std::string>(id->second);
+std::optional<std::string> id_of(const std::optional<Json>& current) {
+  return current ? std::optional<std::string>(current->at("id").get<std::string>()) : std::nullopt;
 }
 
-// POST creates, PUT (with an id in the path) changes; both answer the record.
-http::Reply save_bank_account(http::Context& ctx) {
-  const Json body = ctx.valid(rules::bodies::bank_account());
-  db::Transaction transaction(ctx.db);
-  const auto id = path_id(ctx);
-  Json record = id ? platform::update_record(ctx.db, bank_accounts, *id, body, ctx.user().id)
-                   : *platform::read_record(ctx.db, bank_accounts,
-                                            platform::create_record(ctx.db, bank_accounts, body, ctx.user().id));
-  transaction.commit();
-  return http::data(std::move(record), id ? 200 : 201);
+void state_checks(db::Connection& db, const Json& body, const std::optional<Json>& current) {
+  refuse_taken_names(db, "states", "", std::nullopt, body, id_of(current));
 }
 
-http::Reply save_state(http::Context& ctx) {
-  const Json body = ctx.valid(rules::bodies::state());
-  db::Transaction transaction(ctx.db);
-  const auto id = path_id(ctx);
-  if (id && !platform::read_record(ctx.db, states, *id)) throw http::Error(404, "NOT_FOUND");
-  refuse_taken_names(ctx.db, "states", "", std::nullopt, body, id);
-  Json record = id ? platform::update_record(ctx.db, states, *id, body, ctx.user().id)
-                   : *platform::read_record(ctx.db, states,
-                                            platform::create_record(ctx.db, states, body, ctx.user().id));
-  transaction.commit();
-  return http::data(std::move(record), id ? 200 : 201);
-}
-
-http::Reply save_city(http::Context& ctx) {
-  const Json body = ctx.valid(rules::bodies::city());
-  db::Transaction transaction(ctx.db);
-  const auto id = path_id(ctx);
-  if (id && !platform::read_record(ctx.db, cities, *id)) throw http::Error(404, "NOT_FOUND");
+void city_checks(db::Connection& db, const Json& body, const std::optional<Json>& current) {
   const std::string state_id = body.at("state_id");
-  if (!platform::read_record(ctx.db, states, state_id)) http::refuse_field("state_id", "invalid_value");
-  refuse_taken_names(ctx.db, "cities", "state_id", state_id, body, id);
-  Json record = id ? platform::update_record(ctx.db, cities, *id, body, ctx.user().id)
-                   : *platform::read_record(ctx.db, cities,
-                                            platform::create_record(ctx.db, cities, body, ctx.user().id));
-  transaction.commit();
-  return http::data(std::move(record), id ? 200 : 201);
+  if (!platform::read_record(db, states, state_id)) http::refuse_field("state_id", "invalid_value");
+  refuse_taken_names(db, "cities", "state_id", state_id, body, id_of(current));
 }
 
 }  // namespace
@@ -181,6 +150,9 @@ void register_routes(http::Router& router) {
   router.get("/settings", http::access::admin, show);
   router.put("/settings", http::access::admin, change_general);
   router.put("/settings/delivery-categories/{code}", http::access::admin, change_rates);
+  const auto save_bank_account = platform::save_record<bank_accounts, rules::bodies::bank_account>;
+  const auto save_state = platform::save_record<states, rules::bodies::state, state_checks>;
+  const auto save_city = platform::save_record<cities, rules::bodies::city, city_checks>;
   router.post("/settings/bank-accounts", http::access::admin, save_bank_account);
   router.put("/settings/bank-accounts/{id}", http::access::admin, save_bank_account);
   router.post("/settings/states", http::access::admin, save_state);
