@@ -290,6 +290,8 @@ void content(db::Connection& db, const Demo& demo) {
         sent.email.empty() ? std::optional<std::string>() : std::optional<std::string>(sent.email), sent.message, at,
         sent.read ? std::optional<std::string>(std::to_string(at + 1800)) : std::optional<std::string>());
   }
+  demo.out << "Site content: " << pages.size() << " pages published, " << questions.size() << " questions, "
+           << team.size() << " team members, " << messages.size() << " contact messages.\n";
 }
 
 }  // namespace dv::seed
