@@ -390,6 +390,34 @@ await step(`the idle check at start signs out a session idle for longer than ${I
   assert(keyringToken() === null, 'the refresh token survived the idle limit');
 });
 
+await step('raising the oldest Windows version above this one shows the outdated screen at the next request', async () => {
+  await signIn(host);
+  const version = (await host.page.invoke('app_version')).ok;
+  const [major] = version.split('.');
+  const api = async (method, path, body, token) => {
+    const answer = await fetch(`http://127.0.0.1:8787/api/v1${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!answer.ok) throw new Error(`${method} ${path}: ${answer.status} ${await answer.text()}`);
+    return answer.status === 204 ? undefined : (await answer.json()).data;
+  };
+  const { access_token: token } = await api('POST', '/auth/login',
+    { email: 'admin@dunvelo.test', password: env.DUNVELO_DEMO_PASSWORD });
+  const { values } = await api('GET', '/settings', undefined, token);
+  await api('PUT', '/settings', { ...values, min_windows: `${Number(major) + 1}.0.0` }, token);
+  assert(!(await host.page.run('return !!document.querySelector(".app-notice")')), 'outdated before any request');
+
+  // Any screen with a request of its own will do: the shipments list.
+  const lang = /^#\/(ar|en)\//.exec(await host.route())?.[1];
+  assert(lang, `signed in at ${await host.route()}`);
+  await host.page.run('location.hash = arguments[0]', `#/${lang}/admin/orders`);
+  const catalogue = JSON.parse(readFileSync(join(ROOT, `console/i18n/${lang}.json`), 'utf8'));
+  await waitFor('the outdated screen', async () =>
+    (await host.page.run('return document.querySelector(".app-notice h1")?.textContent.trim()')) === catalogue.app.update);
+});
+
 await host.close();
 console.log('host e2e: all steps passed');
 process.exit(0);
