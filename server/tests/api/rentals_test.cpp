@@ -307,12 +307,14 @@ TEST_F(Rentals, unpaid_bookings_are_cancelled_at_their_deadline_unless_a_receipt
     EXPECT_EQ(row.integer(0), 1);
   }
 
+  // Tomorrow's start is up to 24 hours away depending on the hour the test runs,
+  // so its cancellation is checked once every deadline has passed.
   ASSERT_EQ(advance(23 * 3600).status, 200);
   EXPECT_EQ(status_of(unpaid), "requested");
   EXPECT_EQ(status_of(waiting), "requested");
-  EXPECT_EQ(status_of(soon), "cancelled");
 
   ASSERT_EQ(advance(2 * 3600).status, 200);
+  EXPECT_EQ(status_of(soon), "cancelled");
   EXPECT_EQ(status_of(unpaid), "cancelled");
   EXPECT_EQ(status_of(waiting), "requested");  // staff decide the receipt
   const Json shown = act("view", client, unpaid).body["data"];
