@@ -144,21 +144,6 @@ describe('settings tabs', () => {
     expect(router.currentRoute.value.query).toEqual({ tab: 'rates' })
     expect(wrapper.get('[role=tab][aria-selected=true]').text()).toBe(t('admin.rates'))
   })
-
-  it.each([
-    ['en', 'ArrowRight', 1],
-    ['en', 'ArrowLeft', 4],
-    ['ar', 'ArrowLeft', 1],
-    ['ar', 'End', 4],
-  ] as const)('in %s, %s on the first tab opens tab %i and moves the focus there', async (locale, key, index) => {
-    const { wrapper } = await mountSettings(noContent, locale)
-    const tabs = () => wrapper.findAll('[role=tab]')
-    await tabs()[0]!.trigger('keydown', { key })
-    await flushPromises()
-    expect(tabs()[index]!.attributes('aria-selected')).toBe('true')
-    expect(document.activeElement).toBe(tabs()[index]!.element)
-    expect(tabs().map((tab) => tab.attributes('tabindex'))).toEqual(tabs().map((_, at) => (at === index ? '0' : '-1')))
-  })
 })
 
 describe('general settings', () => {

@@ -3,12 +3,6 @@
 import type { FieldSpec, Row } from '@/core/autoform'
 
 export const contentTabs = ['pages', 'team', 'faqs', 'contacts', 'messages'] as const
-export type ContentTab = (typeof contentTabs)[number]
-
-/** The tab a `tab` query names; any other value opens the pages. */
-export function tabOf(query: unknown): ContentTab {
-  return contentTabs.find((tab) => tab === query) ?? 'pages'
-}
 
 export interface Page extends Row {
   slug: string
