@@ -55,7 +55,7 @@ std::string create_user(db::Connection& db, const NewUser& user) {
       "INSERT INTO users (id, name, email, phone, role, organization_type, status, email_verified, locale, "
       "password_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, user.name, user.email, user.phone, user.role, user.organization_type, user.status, user.email_verified,
-      user.locale, hash_password(user.password));
+      user.locale, user.password_hash.empty() ? hash_password(user.password) : user.password_hash);
   return id;
 }
 

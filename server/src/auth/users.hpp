@@ -42,6 +42,8 @@ struct NewUser {
   bool email_verified = false;
   std::string locale = "ar";
   std::string password;
+  // Used instead of hashing `password` when set: demo accounts share one hash.
+  std::string password_hash;
 };
 std::string create_user(db::Connection& db, const NewUser& user);  // gives the new id
 

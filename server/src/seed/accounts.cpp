@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "auth/key_box.hpp"
+#include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
 #include "auth/two_step.hpp"
 #include "auth/totp.hpp"
@@ -22,8 +23,14 @@ std::string demo_password(const Demo& demo) {
 
 }  // namespace
 
+std::string password_hash_of(db::Connection& db, std::string_view email) {
+  auto row = db.query("SELECT password_hash FROM users WHERE email = ?", std::string(email));
+  return row.step() ? row.text(0) : std::string();
+}
+
 void accounts(db::Connection& db, const Demo& demo) {
-  const auto password = demo_password(demo);
+  // Hashed once: hashing is slow on purpose, and every demo account shares the password.
+  const auto hash = auth::hash_password(demo_password(demo));
   struct Account {
     const char* email;
     const char* name;
@@ -54,7 +61,7 @@ void accounts(db::Connection& db, const Demo& demo) {
     auto id = auth::create_user(
         db, {account.name, account.email, account.phone, account.role,
              account.organization_type ? std::optional<std::string>(account.organization_type) : std::nullopt,
-             account.status, account.verified, account.locale, password});
+             account.status, account.verified, account.locale, "", hash});
     if (account.organization_name) users::set_organization_name(db, id, account.organization_name);
     demo.out << "  " << account.email << "  (" << account.role << ", " << account.status
              << (account.verified ? "" : ", e-mail not confirmed") << ")\n";

@@ -193,11 +193,7 @@ void delivery(db::Connection& db, const Demo& demo) {
       {pickup2, "بكري عثمان صالح", "+249912345615", "pickup"},
       {truck1, "Salah Eldin Omer", "+249912345616", "truck"},
   };
-  const std::string driver_hash = [&] {
-    auto row = db.query("SELECT password_hash FROM users WHERE email = ?", std::string(driver));
-    row.step();
-    return row.text(0);
-  }();
+  const std::string driver_hash = password_hash_of(db, driver);
   demo.out << "Demo drivers (demo password; category):\n";
   for (const auto& seed : drivers) {
     std::string id;
@@ -205,8 +201,7 @@ void delivery(db::Connection& db, const Demo& demo) {
       id = id_of(db, seed.email);
     } else {
       id = auth::create_user(db, {seed.name, seed.email, std::string(seed.phone), "driver", std::nullopt, "active",
-                                  true, "ar", auth::random_token()});
-      db.run("UPDATE users SET password_hash = ? WHERE id = ?", driver_hash, id);
+                                  true, "ar", "", driver_hash});
     }
     const auto licence = files::store_file(db, demo.data_dir, id, "driver_licence", "image/png", picture());
     users::set_driver_profile(db, id, {seed.category, std::nullopt, licence.id});

@@ -5,7 +5,6 @@
 // stays as procurement's demo made it.
 #include <string>
 
-#include "auth/secrets.hpp"
 #include "auth/users.hpp"
 #include "files/store.hpp"
 #include "seed/picture.hpp"
@@ -68,23 +67,18 @@ const char* const crowd_roles[] = {"organization", "vehicle_partner", "driver", 
 const char* const crowd_reasons[] = {"بيانات ناقصة.", "Duplicate of an existing account."};
 constexpr int crowd_size = 24;
 
-std::string hash_of(db::Connection& db, const char* email) {
-  auto row = db.query("SELECT password_hash FROM users WHERE email = ?", std::string(email));
-  return row.step() ? row.text(0) : std::string();
-}
-
 }  // namespace
 
 void people(db::Connection& db, const Demo& demo) {
-  const std::string hash = hash_of(db, "pending@dunvelo.test");
+  const std::string hash = password_hash_of(db, "pending@dunvelo.test");
   const auto add = [&](const Person& person, const std::string& email, int n) {
     const bool organization = std::string_view(person.role) == "organization";
     const std::string phone = "+2499234500" + std::string(n < 10 ? "0" : "") + std::to_string(n);
     const std::string id = auth::create_user(
         db, {person.name, email, phone, person.role,
              organization ? std::optional<std::string>(person.organization_type) : std::nullopt, person.status, true,
-             n % 2 ? "en" : "ar", auth::random_token()});
-    db.run("UPDATE users SET password_hash = ?, status_reason = ? WHERE id = ?", hash,
+             n % 2 ? "en" : "ar", "", hash});
+    db.run("UPDATE users SET status_reason = ? WHERE id = ?",
            person.reason ? std::optional<std::string>(person.reason) : std::nullopt, id);
     if (organization) users::set_organization_name(db, id, person.organization_name);
     const std::string_view role = person.role;

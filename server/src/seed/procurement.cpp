@@ -150,10 +150,7 @@ const std::vector<RequestSeed> requests_seed = {
 };
 
 void seed_suppliers(db::Connection& db, const Demo& demo, const std::string& staff_id) {
-  const std::string hash = [&] {
-    auto row = db.query("SELECT password_hash FROM users WHERE email = 'supplier@dunvelo.test'");
-    return row.step() ? row.text(0) : std::string();
-  }();
+  const std::string hash = password_hash_of(db, "supplier@dunvelo.test");
   demo.out << "Demo suppliers (demo password; category, city):\n";
   int n = 0;
   for (const SupplierSeed& seed : suppliers_seed) {
@@ -162,8 +159,7 @@ void seed_suppliers(db::Connection& db, const Demo& demo, const std::string& sta
     if (!city || (id.empty() && hash.empty())) continue;
     if (id.empty()) {
       id = auth::create_user(db, {seed.name, seed.email, std::string(seed.phone), "supplier", std::nullopt, "active",
-                                  true, "ar", auth::random_token()});
-      db.run("UPDATE users SET password_hash = ? WHERE id = ?", hash, id);
+                                  true, "ar", "", hash});
     }
     const auto [r, g, b] = seed.products[0].colour;
     const auto photo = files::store_file(db, demo.data_dir, id, procurement::supplier_photo_purpose, "image/png",

@@ -3,6 +3,8 @@
 // in order; each adds its records and prints what a demo needs to know.
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "db/database.hpp"
 
@@ -15,6 +17,10 @@ struct Demo {
 
 // Seeds and gives true, or gives false when the database already holds accounts.
 bool run(db::Connection& db, const Demo& demo);
+
+// The stored password hash of a demo account (empty when there is none), so
+// further accounts share the demo password without hashing it again.
+std::string password_hash_of(db::Connection& db, std::string_view email);
 
 // Area seed functions, called by run() in this order.
 void accounts(db::Connection& db, const Demo& demo);       // accounts.cpp
