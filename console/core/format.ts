@@ -28,6 +28,11 @@ function millis(point: PointInTime): number {
   return calendarDate.test(point) ? Date.parse(`${point}T00:00:00Z`) - khartoumOffset : Date.parse(point)
 }
 
+/** Today's calendar date in Khartoum (two hours ahead of UTC all year), YYYY-MM-DD. */
+export function khartoumToday(now = Date.now()): string {
+  return new Date(now + khartoumOffset).toISOString().slice(0, 10)
+}
+
 export function formatMoney(value: number | string, currency = 'SDG'): string {
   const label = currency === 'USD' ? 'USD' : i18n.global.t('orders.sdg')
   return `${amount.format(Number(value))} ${label}`

@@ -3,7 +3,7 @@ import { flushPromises } from '@vue/test-utils'
 import { i18n } from '@/i18n'
 import { answer, resetCore, type SentRequest } from '@/core/testing'
 import Earnings from './Earnings.vue'
-import { khartoumToday } from './money'
+import { khartoumToday } from '@/core/format'
 import { mountScreen } from './testing'
 
 const t = (key: string) => i18n.global.t(key)

@@ -113,8 +113,3 @@ export const receiptStatusKeys: Readonly<Record<ReceiptStatus, string>> = {
 export function cents(value: Amount): number {
   return Math.round(Number(value) * 100)
 }
-
-/** Today's calendar date in Khartoum (two hours ahead of UTC all year), YYYY-MM-DD. */
-export function khartoumToday(now = Date.now()): string {
-  return new Date(now + 7_200_000).toISOString().slice(0, 10)
-}

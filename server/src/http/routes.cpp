@@ -1,5 +1,6 @@
 #include "account/routes.hpp"
 #include "content/routes.hpp"
+#include "dashboard/routes.hpp"
 #include "delivery/routes.hpp"
 #include "files/routes.hpp"
 #include "fleet/routes.hpp"
@@ -10,6 +11,7 @@
 #include "platform/routes.hpp"
 #include "procurement/routes.hpp"
 #include "reference/routes.hpp"
+#include "reports/routes.hpp"
 #include "rentals/routes.hpp"
 #include "settings/routes.hpp"
 #include "solutions/routes.hpp"
@@ -34,6 +36,8 @@ void register_all_routes(Router& router) {
   rentals::register_routes(router);
   fleet::register_routes(router);
   solutions::register_routes(router);
+  dashboard::register_routes(router);
+  reports::register_routes(router);
   platform::register_clock_routes(router);
 }
 

@@ -1,0 +1,7 @@
+#include "reports/routes.hpp"
+
+namespace dv::reports {
+
+void register_routes(http::Router&) {}
+
+}  // namespace dv::reports
