@@ -15,7 +15,8 @@ const amount = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 })
 
 export type PointInTime = string | number | Date
 
-function localeTag(): string {
+/** The locale tag of dates and times in the display language. */
+export function localeTag(): string {
   return i18n.global.locale.value === 'ar' ? 'ar-SD-u-nu-latn' : 'en-GB'
 }
 
