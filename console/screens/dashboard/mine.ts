@@ -9,7 +9,7 @@ import {
   solutionStatuses,
   vehicleApprovalStates,
 } from '@/model/lists'
-import type { BarItem, MonthCount, PieItem, RingItem } from './dashboard'
+import type { BarItem, MonthCount, PieItem, RingItem } from './figures'
 
 interface GroupRow {
   statuses: readonly string[]

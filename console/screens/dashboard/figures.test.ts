@@ -11,7 +11,7 @@ import {
   scaleTop,
   tilesOf,
   type RequestRow,
-} from './dashboard'
+} from './figures'
 
 describe('tiles', () => {
   it('shows the known members present, zeros included, in table order with their links', () => {
