@@ -136,6 +136,11 @@ export interface StateRow {
   share: number
 }
 
+/** The items with their label keys turned into texts. */
+export function withLabels<Item extends { label: string }>(items: Item[], t: (key: string) => string): Item[] {
+  return items.map((item) => ({ ...item, label: t(item.label) }))
+}
+
 /** count ÷ all × 100 to the nearest whole number; 0 when there is nothing. */
 export function percent(count: number, all: number): number {
   return all > 0 ? Math.round((count / all) * 100) : 0
