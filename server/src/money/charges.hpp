@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,18 @@ std::int64_t add_earning(db::Connection& db, const NewEarning& earning);
 // The commission percent the settings give for a source (`commission_delivery`,
 // `commission_rental`); 0 when unset.
 double commission_percent(db::Connection& db, std::string_view source);
+
+// What is owed now: the unpaid nets per payee and currency, where above
+// zero, ordered by payee name. The payouts screen and the owed report read it.
+struct Owed {
+  std::string payee_id;
+  std::string name;  // the organization's name for organizations
+  std::string role;
+  std::optional<std::string> phone;
+  std::string currency;
+  std::int64_t cents = 0;
+};
+std::vector<Owed> owed_balances(db::Connection& db);  // payouts.cpp
 
 // "1500.50 SDG" for notification texts.
 std::string money_text(std::int64_t cents, std::string_view currency);

@@ -19,18 +19,14 @@ using http::Json;
 constexpr const char* payee_name = "COALESCE(NULLIF(u.organization_name, ''), u.name)";
 
 http::Reply balances(http::Context& ctx) {
-  auto rows = ctx.db.query(std::string("SELECT e.payee_id, e.currency, ") + payee_name +
-                           ", u.role, u.phone, sum(e.net_cents) FROM earnings e JOIN users u ON u.id = e.payee_id "
-                           "WHERE e.payout_id IS NULL GROUP BY e.payee_id, e.currency HAVING sum(e.net_cents) > 0 "
-                           "ORDER BY 3, e.payee_id, e.currency");
   Json list = Json::array();
-  while (rows.step()) {
-    list.push_back({{"payee_id", rows.text(0)},
-                    {"currency", rows.text(1)},
-                    {"name", rows.text(2)},
-                    {"role", rows.text(3)},
-                    {"phone", rows.optional_text(4) ? Json(*rows.optional_text(4)) : Json()},
-                    {"amount", amount_json(rows.integer(5))}});
+  for (const auto& owed : owed_balances(ctx.db)) {
+    list.push_back({{"payee_id", owed.payee_id},
+                    {"currency", owed.currency},
+                    {"name", owed.name},
+                    {"role", owed.role},
+                    {"phone", owed.phone ? Json(*owed.phone) : Json()},
+                    {"amount", amount_json(owed.cents)}});
   }
   return http::data(std::move(list));
 }
@@ -157,6 +153,17 @@ http::Reply create(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::vector<Owed> owed_balances(db::Connection& db) {
+  auto rows = db.query(std::string("SELECT e.payee_id, e.currency, ") + payee_name +
+                       ", u.role, u.phone, sum(e.net_cents) FROM earnings e JOIN users u ON u.id = e.payee_id "
+                       "WHERE e.payout_id IS NULL GROUP BY e.payee_id, e.currency HAVING sum(e.net_cents) > 0 "
+                       "ORDER BY 3, e.payee_id, e.currency");
+  std::vector<Owed> owed;
+  while (rows.step())
+    owed.push_back({rows.text(0), rows.text(2), rows.text(3), rows.optional_text(4), rows.text(1), rows.integer(5)});
+  return owed;
+}
 
 void register_payout_routes(http::Router& router) {
   router.get("/payouts/balances", http::access::admin, balances);

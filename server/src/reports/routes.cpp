@@ -1,7 +1,100 @@
 #include "reports/routes.hpp"
 
-namespace dv::reports {
+#include <chrono>
 
-void register_routes(http::Router&) {}
+#include "http/error.hpp"
+#include "http/listing.hpp"
+#include "platform/audit.hpp"
+#include "rentals/interval.hpp"
+#include "reports/csv.hpp"
+#include "reports/tables.hpp"
+#include "rules/bodies.hpp"
+#include "rules/rules.hpp"
+
+namespace dv::reports {
+namespace {
+
+using http::Json;
+namespace chrono = std::chrono;
+
+// The longest range a report covers: three years of days, so one request
+// cannot ask the server to read the whole history many times over.
+constexpr std::int64_t longest_months = 36;
+
+struct Query {
+  std::string from, to;
+  bool csv = false;
+  Span span;
+};
+
+// `from` and `to` are required for every report, the owed report too, so
+// that a client's mistake shows whatever report it asks for.
+Query read_query(const http::Context& ctx) {
+  Json input = Json::object();
+  for (const char* key : {"from", "to", "format"})
+    if (ctx.request.has_param(key)) input[key] = ctx.query(key);
+  const auto checked = rules::check(rules::bodies::report_query(), input);
+  if (!checked.ok()) {
+    http::Error error(422, "VALIDATION");
+    for (const auto& [field, code] : checked.errors) error.fields[field] = code;
+    throw error;
+  }
+  Query query{checked.value["from"], checked.value["to"], checked.value.contains("format")};
+  const auto from = *rentals::calendar_date(query.from), to = *rentals::calendar_date(query.to);
+  if (to < from) http::refuse_field("to", "too_small");
+  if (chrono::sys_days(to) >= rentals::plus_months(from, longest_months)) http::refuse_field("to", "too_big");
+  query.span = {rentals::khartoum_start(chrono::sys_days(from)),
+                rentals::khartoum_start(chrono::sys_days(to) + chrono::days(1))};
+  return query;
+}
+
+Json table_json(const Table& table) { return {{"columns", table.columns}, {"rows", table.rows}}; }
+
+http::Reply show(http::Context& ctx) {
+  const std::string& name = ctx.param("name");
+  if (!rules::enums::contains(rules::enums::report_names, name)) throw http::Error(404, "NOT_FOUND");
+  const Query query = read_query(ctx);
+  if (!query.csv) return http::data(table_json(*report(ctx.db, name, query.span)));
+
+  // The export and its audit entry stand or fall together.
+  db::Transaction transaction(ctx.db);
+  const auto table = *report(ctx.db, name, query.span);
+  platform::audit(ctx.db, ctx.user().id, "report.export", "report", name, {{"from", query.from}, {"to", query.to}});
+  transaction.commit();
+
+  auto reply = http::bytes(to_csv(table, ctx.lang), "text/csv; charset=utf-8");
+  reply.headers.emplace_back("Content-Disposition",
+                             "attachment; filename=\"dunvelo-" + name + "-" + query.from + "-" + query.to + ".csv\"");
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  return reply;
+}
+
+// An erased account keeps no name: its id still says who it was.
+constexpr const char* audit_select =
+    "SELECT a.id, strftime('%Y-%m-%dT%H:%M:%SZ', a.at, 'unixepoch'), "
+    "COALESCE(NULLIF(u.organization_name, ''), NULLIF(u.name, ''), a.actor_id), a.action, a.subject_type, "
+    "a.subject_id, a.changes FROM audit_log a LEFT JOIN users u ON u.id = a.actor_id "
+    "ORDER BY a.at DESC, a.id DESC";
+
+Json audit_entry(const db::Statement& row) {
+  Json entry = {{"id", row.integer(0)},       {"at", row.text(1)},           {"actor", row.text(2)},
+                {"action", row.text(3)},      {"subject_type", row.text(4)}, {"subject_id", row.text(5)}};
+  if (const auto changes = row.optional_text(6)) {
+    auto parsed = Json::parse(*changes, nullptr, false);
+    if (!parsed.is_discarded() && !parsed.is_null()) entry["changes"] = std::move(parsed);
+  }
+  return entry;
+}
+
+http::Reply audit_log(http::Context& ctx) {
+  return http::paged_rows(ctx.db, ctx.paging(), "SELECT count(*) FROM audit_log", audit_select, audit_entry);
+}
+
+}  // namespace
+
+void register_routes(http::Router& router) {
+  router.get("/reports/{name}", http::access::staff, show);
+  router.get("/audit-log", http::access::admin, audit_log);
+}
 
 }  // namespace dv::reports

@@ -1,0 +1,124 @@
+#include "reports/tables.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "money/charges.hpp"
+
+namespace dv::reports {
+namespace {
+
+using Json = nlohmann::json;
+
+// Each service's table of requests. Deliveries and quotes made inside an
+// end-to-end solution are parts of that one request and count as the solution.
+struct Service {
+  const char* name;
+  const char* table;
+  const char* own_filter;
+};
+constexpr std::array<Service, 5> services{{
+    {"delivery", "delivery_orders", "solution_id IS NULL AND deleted_at IS NULL"},
+    {"rental", "rentals", "1"},
+    {"fleet", "fleet_requests", "1"},
+    {"quote", "quote_requests", "solution_id IS NULL"},
+    {"solution", "solutions", "1"},
+}};
+
+Table requests(db::Connection& db, const Span& span) {
+  Table table{{"service", "status", "count"}};
+  for (const auto& service : services) {
+    auto rows = db.query(std::string("SELECT status, count(*) FROM ") + service.table + " WHERE " + service.own_filter +
+                             " AND created_at >= ? AND created_at < ? GROUP BY status ORDER BY status",
+                         span.from, span.until);
+    while (rows.step())
+      table.rows.push_back({{"service", service.name}, {"status", rows.text(0)}, {"count", rows.integer(1)}});
+  }
+  return table;
+}
+
+// Charge kinds and earning sources in the order rows are listed.
+constexpr const char* kind_order =
+    "CASE service WHEN 'delivery' THEN 1 WHEN 'rental' THEN 2 WHEN 'fleet_period' THEN 3 WHEN 'solution' THEN 4 "
+    "ELSE 5 END, service, currency";
+
+Table revenue(db::Connection& db, const Span& span) {
+  Table table{{"service", "currency", "received", "refunded", "net"}};
+  auto rows = db.query(std::string(
+                           "SELECT service, currency, sum(received), sum(refunded) FROM ("
+                           " SELECT c.kind AS service, c.currency, c.amount_cents AS received, 0 AS refunded"
+                           " FROM payments p JOIN charges c ON c.id = p.charge_id"
+                           " WHERE p.status = 'confirmed' AND p.decided_at >= ?1 AND p.decided_at < ?2"
+                           " UNION ALL"
+                           " SELECT c.kind, c.currency, 0, r.amount_cents"
+                           " FROM refunds r JOIN payments p ON p.id = r.payment_id JOIN charges c ON c.id = p.charge_id"
+                           " WHERE r.at >= ?1 AND r.at < ?2"
+                           ") GROUP BY service, currency ORDER BY ") +
+                           kind_order,
+                       span.from, span.until);
+  while (rows.step()) {
+    const auto received = rows.integer(2), refunded = rows.integer(3);
+    table.rows.push_back({{"service", rows.text(0)},
+                          {"currency", rows.text(1)},
+                          {"received", cents_text(received)},
+                          {"refunded", cents_text(refunded)},
+                          {"net", cents_text(received - refunded)}});
+  }
+  return table;
+}
+
+Table commission(db::Connection& db, const Span& span) {
+  Table table{{"service", "currency", "gross", "commission", "net"}};
+  auto rows = db.query(std::string("SELECT source AS service, currency, sum(gross_cents), sum(commission_cents), "
+                                   "sum(net_cents) FROM earnings WHERE at >= ? AND at < ? "
+                                   "GROUP BY source, currency ORDER BY ") +
+                           kind_order,
+                       span.from, span.until);
+  while (rows.step())
+    table.rows.push_back({{"service", rows.text(0)},
+                          {"currency", rows.text(1)},
+                          {"gross", cents_text(rows.integer(2))},
+                          {"commission", cents_text(rows.integer(3))},
+                          {"net", cents_text(rows.integer(4))}});
+  return table;
+}
+
+Table owed(db::Connection& db) {
+  Table table{{"name", "phone", "role", "currency", "amount"}};
+  auto owed = money::owed_balances(db);
+  std::stable_sort(owed.begin(), owed.end(), [](const money::Owed& a, const money::Owed& b) {
+    if (a.cents != b.cents) return a.cents > b.cents;
+    return a.name < b.name;
+  });
+  for (const auto& payee : owed)
+    table.rows.push_back({{"name", payee.name},
+                          {"phone", payee.phone ? Json(*payee.phone) : Json()},
+                          {"role", payee.role},
+                          {"currency", payee.currency},
+                          {"amount", cents_text(payee.cents)}});
+  return table;
+}
+
+}  // namespace
+
+std::optional<Table> report(db::Connection& db, std::string_view name, const Span& span) {
+  if (name == "requests") return requests(db, span);
+  if (name == "revenue") return revenue(db, span);
+  if (name == "commission") return commission(db, span);
+  if (name == "owed") return owed(db);
+  return std::nullopt;
+}
+
+bool is_money_column(std::string_view column) {
+  constexpr std::array<std::string_view, 6> money{"received", "refunded", "net", "gross", "commission", "amount"};
+  return std::find(money.begin(), money.end(), column) != money.end();
+}
+
+std::string cents_text(std::int64_t cents) {
+  const auto whole = std::llabs(cents / 100), part = std::llabs(cents % 100);
+  return (cents < 0 ? "-" : "") + std::to_string(whole) + (part < 10 ? ".0" : ".") + std::to_string(part);
+}
+
+}  // namespace dv::reports
