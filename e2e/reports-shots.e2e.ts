@@ -16,7 +16,10 @@ const bench = useAdminPage({
 async function show(page: Page, name: string) {
   await page.locator('select[name=report]').selectOption(name)
   const to = await page.locator('input[name=to]').inputValue()
-  await page.locator('input[name=from]').fill(`${Number(to.slice(0, 4)) - 1}${to.slice(4)}`)
+  const from = page.locator('input[name=from]')
+  await from.fill(`${Number(to.slice(0, 4)) - 1}${to.slice(4)}`)
+  // The shot shows the screen at rest, not the field just typed in.
+  await from.blur()
   await page.locator('.report-table tbody tr').first().waitFor()
 }
 
