@@ -297,10 +297,17 @@ http::Reply send_message(http::Context& ctx) {
   return http::no_content();
 }
 
+// All messages, newest first; `unread` keeps those nobody has read yet.
+auto message_list_sql(bool unread) {
+  const std::string where = unread ? " WHERE read_at IS NULL" : "";
+  return http::list_sql("SELECT count(*) FROM contact_messages" + where,
+                        "SELECT " + message_columns + " FROM contact_messages" + where +
+                            " ORDER BY created_at DESC, rowid DESC");
+}
+
 http::Reply messages(http::Context& ctx) {
-  return http::paged_rows(ctx.db, ctx.paging(20, 100), "SELECT count(*) FROM contact_messages",
-                          "SELECT " + message_columns + " FROM contact_messages ORDER BY created_at DESC, rowid DESC",
-                          message_json);
+  const bool unread = !ctx.query("unread").empty() && ctx.query("unread") != "0";
+  return http::paged_rows(ctx.db, ctx.paging(20, 100), message_list_sql(unread), message_json);
 }
 
 // Read once: the first reading keeps its time and is the one audited.
@@ -316,6 +323,8 @@ http::Reply mark_read(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_messages(db::Connection& db, bool unread) { return http::count_of(db, message_list_sql(unread)); }
 
 void register_routes(http::Router& router) {
   router.get("/public/content/{slug}", http::access::anyone, public_page);

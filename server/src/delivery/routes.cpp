@@ -44,25 +44,18 @@ std::int64_t number_in(std::string_view q) {
   return error == std::errc() && end == q.data() + q.size() ? number : -1;
 }
 
-http::Reply list(http::Context& ctx) {
-  const Actor actor = actor_of(ctx.db, ctx.user());
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = http::query_choice(ctx, "status", rules::enums::delivery_order_statuses);
-  const std::string q(rules::text::trim(ctx.query("q")));
-  const bool reports = is_staff(actor) && !ctx.query("reports").empty();
-  const bool unclaimed = !ctx.query("unclaimed").empty();
-  const std::string phone = users::phone_to_match(q);
-  const std::string like = users::like_pattern(q);
-
-  // Only the conditions in force, so each list finds its index; the values
-  // come in through p, the one row of bound parameters.
+// Only the conditions in force, so each list finds its index; the values
+// come in through p, the one row of bound parameters.
+auto order_list_sql(const Actor& actor, const ListFilter& filter) {
+  const std::string q(rules::text::trim(filter.q));
+  const bool reports = is_staff(actor) && filter.reports;
   std::string where = " WHERE o.deleted_at IS NULL";
   if (actor.kind == Actor::Kind::organization) where += " AND o.organization_id = p.me";
   if (actor.kind == Actor::Kind::driver)
     where += " AND (o.driver_id = p.me OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = p.cat))";
-  if (!status.empty()) where += " AND o.status = p.status";
+  if (!filter.status.empty()) where += " AND o.status = p.status";
   if (reports) where += " AND o.driver_report <> ''";
-  if (unclaimed) where += " AND o.status = 'available' AND o.driver_id IS NULL";
+  if (filter.unclaimed) where += " AND o.status = 'available' AND o.driver_id IS NULL";
   std::string joins = " JOIN users org ON org.id = o.organization_id";
   if (!q.empty()) {
     joins += " LEFT JOIN users d ON d.id = o.driver_id";
@@ -73,18 +66,26 @@ http::Reply list(http::Context& ctx) {
         "OR org.phone LIKE p.q ESCAPE '\\' OR d.name LIKE p.q ESCAPE '\\' OR d.phone LIKE p.q ESCAPE '\\')";
   }
   const std::string with = "WITH p(me, cat, status, q, num, phone) AS (SELECT ?, ?, ?, ?, ?, ?) ";
-  const std::string& me = ctx.user().id;
-  const std::string category = actor.category.value_or("");
-  const std::int64_t number = number_in(q);
+  // The count needs the users only to search their names and phones.
+  return http::list_sql(with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
+                        with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where +
+                            " ORDER BY o.number DESC",
+                        actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q),
+                        number_in(q), users::phone_to_match(q));
+}
 
+http::Reply list(http::Context& ctx) {
+  const Actor actor = actor_of(ctx.db, ctx.user());
+  const http::Paging paging = ctx.paging(20, 100);
+  ListFilter filter;
+  filter.status = http::query_choice(ctx, "status", rules::enums::delivery_order_statuses);
+  filter.q = ctx.query("q");
+  filter.reports = !ctx.query("reports").empty();
+  filter.unclaimed = !ctx.query("unclaimed").empty();
   const double commission =
       actor.kind == Actor::Kind::driver ? money::commission_percent(ctx.db, money::delivery) : 0.0;
-  // The count needs the users only to search their names and phones.
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
-      with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where + " ORDER BY o.number DESC",
-      [&](const db::Statement& row) { return row_json(row, actor, commission); }, me, category, status, like, number,
-      phone);
+  return http::paged_rows(ctx.db, paging, order_list_sql(actor, filter),
+                          [&](const db::Statement& row) { return row_json(row, actor, commission); });
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -338,6 +339,10 @@ Json create_order(db::Connection& db, const auth::User& user, const Json& body, 
           "The Dunvelo team placed shipment #{n} for you."});
   }
   return {{"id", id}, {"number", number}, {"status", status}, {"fee", fee_json}, {"distance_km", price.distance_km}};
+}
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const ListFilter& filter) {
+  return http::count_of(db, order_list_sql(actor_of(db, user), filter));
 }
 
 void register_routes(http::Router& router) {

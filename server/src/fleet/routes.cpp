@@ -149,22 +149,26 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   return value;
 }
 
-http::Reply list(http::Context& ctx) {
-  const auth::User& user = ctx.user();
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = http::query_choice(ctx, "status", rules::enums::fleet_request_statuses);
-  const bool overdue = !ctx.query("overdue").empty() && ctx.query("overdue") != "0";
+auto request_list_sql(const auth::User& user, const std::string& status, bool overdue, std::int64_t now) {
   std::string where = " WHERE 1";
   if (!auth::is_staff(user)) where += " AND r.organization_id = p.me";
   if (!status.empty()) where += " AND r.status = p.status";
   if (overdue) where += " AND " + overdue_count + " > 0";
   const std::string with = "WITH p(me, status, now) AS (SELECT ?, ?, ?) ";
   const std::string joins = " JOIN users o ON o.id = r.organization_id";
-  const std::int64_t now = now_of(ctx);
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, fleet_requests r" + where,
-      with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where + " ORDER BY r.number DESC",
-      [&](const db::Statement& row) { return row_json(row, user); }, user.id, status, now);
+  return http::list_sql(with + "SELECT count(*) FROM p, fleet_requests r" + where,
+                        with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where +
+                            " ORDER BY r.number DESC",
+                        user.id, status, now);
+}
+
+http::Reply list(http::Context& ctx) {
+  const auth::User& user = ctx.user();
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string status = http::query_choice(ctx, "status", rules::enums::fleet_request_statuses);
+  const bool overdue = !ctx.query("overdue").empty() && ctx.query("overdue") != "0";
+  return http::paged_rows(ctx.db, paging, request_list_sql(user, status, overdue, now_of(ctx)),
+                          [&](const db::Statement& row) { return row_json(row, user); });
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -446,6 +450,11 @@ http::Reply reject(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& status, bool overdue,
+                          std::int64_t now) {
+  return http::count_of(db, request_list_sql(user, status, overdue, now));
+}
 
 void register_routes(http::Router& router) {
   const auto people = http::access::roles({"admin", "employee", "organization"});

@@ -3,6 +3,7 @@
 // it may take, and one page of rows with the total they come from.
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "http/context.hpp"
 #include "http/error.hpp"
@@ -35,6 +36,38 @@ Reply paged_rows(db::Connection& db, const Paging& paging, const std::string& co
   Json data = Json::array();
   while (rows.step()) data.push_back(entry(rows));
   return paged(std::move(data), total, paging);
+}
+
+// A list's query for one filter: the count of its rows, the rows in list
+// order and the values both bind. The list pages it and the dashboard
+// counts it, so a count always means what the list shows.
+template <class... Args>
+struct ListSql {
+  std::string count_sql;
+  std::string rows_sql;
+  std::tuple<Args...> args;
+};
+template <class... Args>
+ListSql<Args...> list_sql(std::string count_sql, std::string rows_sql, Args... args) {
+  return {std::move(count_sql), std::move(rows_sql), {std::move(args)...}};
+}
+
+template <class... Args>
+std::int64_t count_of(db::Connection& db, const ListSql<Args...>& sql) {
+  return std::apply(
+      [&](const auto&... args) {
+        auto count = db.query(sql.count_sql, args...);
+        count.step();
+        return count.integer(0);
+      },
+      sql.args);
+}
+
+template <class Entry, class... Args>
+Reply paged_rows(db::Connection& db, const Paging& paging, const ListSql<Args...>& sql, Entry entry) {
+  return std::apply(
+      [&](const auto&... args) { return paged_rows(db, paging, sql.count_sql, sql.rows_sql, entry, args...); },
+      sql.args);
 }
 
 }  // namespace dv::http

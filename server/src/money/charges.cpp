@@ -132,11 +132,15 @@ void tell_paid(db::Connection& db, const Charge& charge, const auth::User& staff
   handler(db, charge.subject_id, staff);
 }
 
-std::string money_text(std::int64_t cents, std::string_view currency) {
+std::string amount_text(std::int64_t cents) {
+  const auto size = cents < 0 ? 0 - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
   char text[40];
-  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
-                static_cast<long long>(cents % 100));
-  return std::string(text) + " " + std::string(currency);
+  std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", size / 100, size % 100);
+  return text;
+}
+
+std::string money_text(std::int64_t cents, std::string_view currency) {
+  return amount_text(cents) + " " + std::string(currency);
 }
 
 SubjectName subject_name(const Charge& charge) {

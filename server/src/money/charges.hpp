@@ -87,6 +87,12 @@ struct Owed {
 };
 std::vector<Owed> owed_balances(db::Connection& db);  // payouts.cpp
 
+// GET /payments's total for a receipt status ("" for every receipt): the
+// staff's queue of receipts to check is "uploaded".
+std::int64_t count_payments(db::Connection& db, const std::string& status);  // payments.cpp
+
+// Cents as an exact decimal text with two places: "1500.50", "-0.05".
+std::string amount_text(std::int64_t cents);
 // "1500.50 SDG" for notification texts.
 std::string money_text(std::int64_t cents, std::string_view currency);
 

@@ -148,14 +148,16 @@ http::Reply upload(http::Context& ctx) {
   return reply;
 }
 
+// The queue oldest first, so nothing waits forever; decided ones newest first.
+auto payment_list_sql(const std::string& status) {
+  const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
+  return http::list_sql("SELECT count(*) FROM payments WHERE ? = '' OR status = ?",
+                        std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order, status, status);
+}
+
 http::Reply list(http::Context& ctx) {
   const std::string status = http::query_choice(ctx, "status", payment_statuses);
-  const auto paging = ctx.paging();
-  // The queue oldest first, so nothing waits forever; decided ones newest first.
-  const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
-  return http::paged_rows(ctx.db, paging, "SELECT count(*) FROM payments WHERE ? = '' OR status = ?",
-                          std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order,
-                          payment_json, status, status);
+  return http::paged_rows(ctx.db, ctx.paging(), payment_list_sql(status), payment_json);
 }
 
 http::Reply reference_check(http::Context& ctx) {
@@ -281,6 +283,10 @@ http::Reply refund(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_payments(db::Connection& db, const std::string& status) {
+  return http::count_of(db, payment_list_sql(status));
+}
 
 void register_payment_routes(http::Router& router) {
   router.post("/charges/{id}/payments", http::access::active, upload);

@@ -15,6 +15,7 @@
 #include "procurement/internal.hpp"
 #include "procurement/quote_lines.hpp"
 #include "procurement/requests.hpp"
+#include "procurement/routes.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
 #include "users/clients.hpp"
@@ -170,11 +171,7 @@ void tell(db::Connection& db, const std::string& user_id, std::string_view link_
 
 // ---- reading ----
 
-http::Reply list(http::Context& ctx) {
-  const Actor actor = actor_of(ctx.user());
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = http::query_choice(ctx, "status", rules::enums::quote_request_statuses);
-
+auto request_list_sql(const Actor& actor, const std::string& status) {
   std::string where = " WHERE 1";
   if (actor.kind == Actor::Kind::organization)
     where += " AND r.organization_id = p.me AND r.solution_id IS NULL";
@@ -184,12 +181,21 @@ http::Reply list(http::Context& ctx) {
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
   const std::string mine =
       " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = p.me";
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, quote_requests r" + mine + where,
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, quote_requests r" + mine + where,
       with + "SELECT " + row_columns +
           ", mq.status, (SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id), "
           "(SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id AND q.total IS NOT NULL) "
           "FROM p, quote_requests r" + mine + row_joins + where + " ORDER BY r.number DESC",
+      actor.user->id, status);
+}
+
+http::Reply list(http::Context& ctx) {
+  const Actor actor = actor_of(ctx.user());
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string status = http::query_choice(ctx, "status", rules::enums::quote_request_statuses);
+  return http::paged_rows(
+      ctx.db, paging, request_list_sql(actor, status),
       [&](db::Statement& row) {
         Json entry = row_json(ctx.db, actor, row);
         // How many others were asked is the staff's to know.
@@ -199,8 +205,7 @@ http::Reply list(http::Context& ctx) {
         }
         if (actor.kind == Actor::Kind::supplier) entry["my_quote"] = {{"status", row.text(13)}};
         return entry;
-      },
-      actor.user->id, status);
+      });
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -387,6 +392,10 @@ http::Reply close(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& status) {
+  return http::count_of(db, request_list_sql(actor_of(user), status));
+}
 
 Json create_request(db::Connection& db, const auth::User& user, const Json& body,
                     const std::optional<std::string>& organization_id, const std::optional<std::string>& solution_id) {

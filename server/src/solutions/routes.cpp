@@ -185,19 +185,23 @@ Json detail_json(db::Connection& db, const auth::User& user, const std::string& 
   return value;
 }
 
-http::Reply list(http::Context& ctx) {
-  const auth::User& user = ctx.user();
-  const bool staff = auth::is_staff(user);
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string status = http::query_choice(ctx, "status", rules::enums::solution_statuses);
+auto solution_list_sql(const auth::User& user, const std::string& status) {
   std::string where = " WHERE 1";
-  if (!staff) where += " AND s.organization_id = p.me";
+  if (!auth::is_staff(user)) where += " AND s.organization_id = p.me";
   if (!status.empty()) where += " AND s.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, solutions s" + where,
-      with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where + " ORDER BY s.number DESC",
-      [&](const db::Statement& row) { return row_json(row, staff); }, user.id, status);
+  return http::list_sql(with + "SELECT count(*) FROM p, solutions s" + where,
+                        with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where +
+                            " ORDER BY s.number DESC",
+                        user.id, status);
+}
+
+http::Reply list(http::Context& ctx) {
+  const bool staff = auth::is_staff(ctx.user());
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string status = http::query_choice(ctx, "status", rules::enums::solution_statuses);
+  return http::paged_rows(ctx.db, paging, solution_list_sql(ctx.user(), status),
+                          [&](const db::Statement& row) { return row_json(row, staff); });
 }
 
 http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx.db, ctx.user(), ctx.param("id"))); }
@@ -395,6 +399,10 @@ http::Reply add_quote_request(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& status) {
+  return http::count_of(db, solution_list_sql(user, status));
+}
 
 void register_routes(http::Router& router) {
   const auto may_ask = http::access::roles({"admin", "employee", "organization"});

@@ -54,14 +54,10 @@ Json user_row(db::Connection& db, const std::string& id) {
   return row_json(row);
 }
 
-http::Reply list(http::Context& ctx) {
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string role = http::query_choice(ctx, "role", rules::enums::roles);
-  const std::string status = http::query_choice(ctx, "status", rules::enums::account_states);
-  const std::string type = http::query_choice(ctx, "organization_type", rules::enums::organization_types);
-  const std::string q(rules::text::trim(ctx.query("q")));
-  const std::string phone = phone_to_match(q);
-
+// The list's filter: role, status, organization type and a search, each
+// left out when empty.
+auto user_list_sql(const ListFilter& filter) {
+  const std::string q(rules::text::trim(filter.q));
   const std::string where =
       row_joins +
       " AND (?1 = '' OR u.role = ?1) AND (?2 = '' OR u.status = ?2) AND (?3 = '' OR u.organization_type = ?3) "
@@ -69,9 +65,18 @@ http::Reply list(http::Context& ctx) {
       "OR u.phone LIKE ?5 ESCAPE '\\' OR u.organization_name LIKE ?5 ESCAPE '\\' "
       "OR s.company_name LIKE ?5 ESCAPE '\\')";
   // LIMIT and OFFSET, added last, take the next numbers: ?7 and ?8.
-  return http::paged_rows(ctx.db, paging, "SELECT count(*)" + where,
-                          row_columns + where + " ORDER BY u.created_at DESC, u.id DESC", row_json, role, status, type,
-                          q, like_pattern(q), phone);
+  return http::list_sql("SELECT count(*)" + where, row_columns + where + " ORDER BY u.created_at DESC, u.id DESC",
+                        filter.role, filter.status, filter.organization_type, q, like_pattern(q), phone_to_match(q));
+}
+
+http::Reply list(http::Context& ctx) {
+  const http::Paging paging = ctx.paging(20, 100);
+  ListFilter filter;
+  filter.role = http::query_choice(ctx, "role", rules::enums::roles);
+  filter.status = http::query_choice(ctx, "status", rules::enums::account_states);
+  filter.organization_type = http::query_choice(ctx, "organization_type", rules::enums::organization_types);
+  filter.q = ctx.query("q");
+  return http::paged_rows(ctx.db, paging, user_list_sql(filter), row_json);
 }
 
 // The account of the path, read inside the caller's write transaction so
@@ -214,6 +219,10 @@ http::Reply create(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::int64_t count_listed(db::Connection& db, const ListFilter& filter) {
+  return http::count_of(db, user_list_sql(filter));
+}
 
 void register_routes(http::Router& router) {
   router.get("/users", http::access::staff, list);

@@ -122,24 +122,25 @@ void refuse_unless_allowed(const auth::User& user, const Vehicle& vehicle, Actio
 
 // ---- reading ----
 
-http::Reply list(http::Context& ctx) {
-  const auth::User& user = ctx.user();
-  const http::Paging paging = ctx.paging(20, 100);
-  const std::string approval = http::query_choice(ctx, "approval", rules::enums::vehicle_approval_states);
-  // Searched as plates are stored, so " ab  12" finds "AB 12".
-  const std::string q = rules::normalize_plate(ctx.query("q"));
-  const std::string like = users::like_pattern(q);
-  const bool staff = auth::is_staff(user);
-
+// Searched as plates are stored, so " ab  12" finds "AB 12".
+auto vehicle_list_sql(const auth::User& user, const std::string& approval, const std::string& search) {
+  const std::string q = rules::normalize_plate(search);
   std::string where = " WHERE 1";
-  if (!staff) where += " AND v.owner_id = p.me";
+  if (!auth::is_staff(user)) where += " AND v.owner_id = p.me";
   if (!approval.empty()) where += " AND v.approval = p.approval";
   if (!q.empty()) where += " AND v.plate LIKE p.q ESCAPE '\\'";
   const std::string with = "WITH p(me, approval, q) AS (SELECT ?, ?, ?) ";
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, vehicles v" + where,
-      with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where + " ORDER BY v.created_at DESC, v.id",
-      [](db::Statement& row) { return without_empty_owner(row_json(row)); }, user.id, approval, like);
+  return http::list_sql(with + "SELECT count(*) FROM p, vehicles v" + where,
+                        with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where +
+                            " ORDER BY v.created_at DESC, v.id",
+                        user.id, approval, users::like_pattern(q));
+}
+
+http::Reply list(http::Context& ctx) {
+  const http::Paging paging = ctx.paging(20, 100);
+  const std::string approval = http::query_choice(ctx, "approval", rules::enums::vehicle_approval_states);
+  return http::paged_rows(ctx.db, paging, vehicle_list_sql(ctx.user(), approval, ctx.query("q")),
+                          [](db::Statement& row) { return without_empty_owner(row_json(row)); });
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -393,6 +394,10 @@ http::Reply pause(http::Context& ctx) { return pause_or_resume(ctx, Action::paus
 http::Reply resume(http::Context& ctx) { return pause_or_resume(ctx, Action::resume); }
 
 }  // namespace
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& approval) {
+  return http::count_of(db, vehicle_list_sql(user, approval, ""));
+}
 
 void register_routes(http::Router& router) {
   const auto people = http::access::roles({"admin", "employee", "organization", "vehicle_partner"});
