@@ -27,4 +27,12 @@ const bench = useAdminPage({
 })
 
 shootScreens('audit', bench, [{ name: 'log', path: () => '/admin/audit-log', ready: '.audit tbody tr' }])
-shootScreens('notifications', bench, [{ name: 'list', path: () => '/admin/notifications', ready: '.notice-card' }])
+shootScreens('notifications', bench, [
+  {
+    name: 'list',
+    path: () => '/admin/notifications',
+    ready: '.notice-card',
+    // The pointer left over a card from the last shot would show that card hovered.
+    show: (page) => page.mouse.move(0, 0),
+  },
+])
