@@ -52,49 +52,48 @@ export interface ListCount {
   request: RegExp
   /** Its count, from the answer the screen drew. */
   fromAnswer: (body: unknown) => number
-  /** The same count as the screen shows it. */
-  onScreen: (page: Page) => Promise<number>
-  /** The screen shows the first page's cards, not the total: at most a page of them. */
-  pageOfCards?: boolean
+  /** The count as the screen shows it; `whole` false: only the first page's rows. */
+  onScreen: (page: Page) => Promise<{ count: number; whole: boolean }>
 }
 
 const pagedTotal = (body: unknown) => (body as Paged).meta.total
-// Lists that print their total under the list ("Total: N").
-const printedTotal = async (page: Page) =>
-  Number((await page.locator('.pager').getByText(/Total:/).innerText()).replace(/\D+/g, ''))
-// Lists that print no total: the cards of its first page, which holds them all while they fit one page.
 const shownOrEmpty = (page: Page, selector: string) =>
   page.locator(selector).or(page.getByText('Nothing here yet.')).first().waitFor()
-const cards = (selector: string) => async (page: Page) => {
+// A paged list: the total it prints ("Total: N", for some lists only past one
+// page), else the rows of its first page.
+const rows = (selector: string) => async (page: Page) => {
   await shownOrEmpty(page, selector)
-  return page.locator(selector).count()
+  const printed = page.getByText(/^Total: \d+$/).first()
+  if (await printed.count()) return { count: Number((await printed.innerText()).replace(/\D+/g, '')), whole: true }
+  return { count: await page.locator(selector).count(), whole: false }
 }
+const paged = (request: RegExp, selector: string): ListCount => ({ request, fromAnswer: pagedTotal, onScreen: rows(selector) })
 
 export const listCounts: Record<string, ListCount> = {
-  receipts_to_confirm: { request: /\/payments\?page=1&status=uploaded$/, fromAnswer: pagedTotal, onScreen: cards('.payment'), pageOfCards: true },
-  orders_without_driver: { request: /\/delivery-orders\?page=1&unclaimed=1$/, fromAnswer: pagedTotal, onScreen: printedTotal },
-  driver_reports: { request: /\/delivery-orders\?page=1&reports=1$/, fromAnswer: pagedTotal, onScreen: printedTotal },
-  vehicles_to_review: { request: /\/vehicles\?page=1&approval=under_review$/, fromAnswer: pagedTotal, onScreen: cards('.vehicle-row'), pageOfCards: true },
-  new_fleet_requests: { request: /\/fleet-requests\?page=1&status=pending$/, fromAnswer: pagedTotal, onScreen: cards('.fleet-row'), pageOfCards: true },
-  new_quote_requests: { request: /\/quote-requests\?page=1&status=submitted$/, fromAnswer: pagedTotal, onScreen: cards('.quote-row'), pageOfCards: true },
-  new_solution_requests: { request: /\/solution-requests\?page=1&status=submitted$/, fromAnswer: pagedTotal, onScreen: cards('.solution-row'), pageOfCards: true },
+  receipts_to_confirm: paged(/\/payments\?page=1&status=uploaded$/, '.payment'),
+  orders_without_driver: paged(/\/delivery-orders\?page=1&unclaimed=1$/, '.order-row'),
+  driver_reports: paged(/\/delivery-orders\?page=1&reports=1$/, '.order-row'),
+  vehicles_to_review: paged(/\/vehicles\?page=1&approval=under_review$/, '.vehicle-row'),
+  new_fleet_requests: paged(/\/fleet-requests\?page=1&status=pending$/, '.fleet-row'),
+  new_quote_requests: paged(/\/quote-requests\?page=1&status=submitted$/, '.quote-row'),
+  new_solution_requests: paged(/\/solution-requests\?page=1&status=submitted$/, '.solution-row'),
   // One person may be owed in both currencies: people, not lines, are counted.
   payouts_due: {
     request: /\/payouts\/balances$/,
     fromAnswer: (body) => new Set((body as { payee_id: string }[]).map((line) => line.payee_id)).size,
     onScreen: async (page) => {
-      await page.locator('.balance').first().waitFor()
-      return new Set(await page.locator('.balance .balance__who strong').allInnerTexts()).size
+      await shownOrEmpty(page, '.balance')
+      return { count: new Set(await page.locator('.balance .balance__who strong').allInnerTexts()).size, whole: true }
     },
   },
-  overdue_fleet_periods: { request: /\/fleet-requests\?page=1&overdue=1$/, fromAnswer: pagedTotal, onScreen: cards('.fleet-row'), pageOfCards: true },
-  accounts_to_approve: { request: /\/users\?page=1&status=pending$/, fromAnswer: pagedTotal, onScreen: printedTotal },
+  overdue_fleet_periods: paged(/\/fleet-requests\?page=1&overdue=1$/, '.fleet-row'),
+  accounts_to_approve: paged(/\/users\?page=1&status=pending$/, '.users-table tbody tr'),
   unread_messages: {
     request: /\/content\/messages\?per_page=100$/,
     fromAnswer: (body) => (body as { data: { read_at: string | null }[] }).data.filter((message) => !message.read_at).length,
     onScreen: async (page) => {
       await shownOrEmpty(page, '.messages-tab__message')
-      return page.locator('.messages-tab__mark').count()
+      return { count: await page.locator('.messages-tab__mark').count(), whole: true }
     },
   },
 }
@@ -118,10 +117,11 @@ export async function followTile(page: Page, member: string): Promise<Followed> 
   await page.locator(`.tile[data-member=${member}]`).click()
   const body = (await (await loaded).json()) as { data: unknown; meta?: Paged['meta'] }
   const answer = list.fromAnswer(body.meta ? body : body.data)
+  const shown = await list.onScreen(page)
   return {
     answer,
-    expectedOnScreen: list.pageOfCards && body.meta ? Math.min(answer, body.meta.per_page) : answer,
-    onScreen: await list.onScreen(page),
+    expectedOnScreen: !shown.whole && body.meta ? Math.min(answer, body.meta.per_page) : answer,
+    onScreen: shown.count,
     address: decodeURIComponent(new URL(page.url()).hash.slice(1)),
   }
 }
