@@ -190,6 +190,16 @@ async function signIn(host) {
 
 const onSignIn = (route) => route.includes('/login');
 
+// Answers the native save dialog the host has open with the full path to save at.
+async function saveInDialog(target) {
+  const dialog = await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
+  x('windowfocus', '--sync', dialog);
+  await sleep(500);  // the name box takes the keys once the dialog has settled
+  x('key', '--window', dialog, 'ctrl+a');
+  x('type', '--window', dialog, '--delay', '20', target);
+  x('key', '--window', dialog, 'Return');
+}
+
 // --- run -----------------------------------------------------------------------
 
 // Other runs may have taken the console's port since run.sh looked.
@@ -297,12 +307,7 @@ await step('save_file writes the bytes where the native dialog says', async () =
     `window.__saved = undefined;
      window.HostBridge.invoke('save_file', { name: 'export.csv', bytes: [104, 105, 10] })
        .then((ok) => { window.__saved = { ok }; }, (error) => { window.__saved = { error: String(error) }; });`);
-  const dialog = await waitFor('the save dialog', () => windowsOf(host.child.pid).find((id) => id !== host.window));
-  x('windowfocus', '--sync', dialog);
-  await sleep(500);  // the name box takes the keys once the dialog has settled
-  x('key', '--window', dialog, 'ctrl+a');
-  x('type', '--window', dialog, '--delay', '20', target);
-  x('key', '--window', dialog, 'Return');
+  await saveInDialog(target);
   const saved = await waitFor('save_file to answer', () => host.page.run('return window.__saved'));
   assert(saved.ok === null, `save_file answered ${JSON.stringify(saved)}`);
   assert(readFileSync(target, 'utf8') === 'hi\n', 'saved bytes differ');
@@ -353,6 +358,29 @@ await step('a full update cycle installs 1.0.1 and restarts into it', async () =
 // From here on the program runs 1.0.1.
 await step('the console signs in against the real server', async () => {
   await signIn(host);
+});
+
+await step('the reports screen saves its CSV where the native save dialog says', async () => {
+  const lang = /^#\/(ar|en)\//.exec(await host.route())?.[1];
+  assert(lang, `signed in at ${await host.route()}`);
+  await host.page.run('location.hash = arguments[0]', `#/${lang}/admin/reports`);
+  // The requests report has loaded once its table is there.
+  await waitFor('the requests report', () => host.page.find('.report-table').catch(() => null));
+  await host.page.click(await host.page.find('.reports__download'));
+
+  const target = join(WORK, 'saved-report.csv');
+  await saveInDialog(target);
+  await waitFor('the dialog to close', () => windowsOf(host.child.pid).length === 1);
+  await waitFor('the report file', () => existsSync(target) && statSync(target).size > 0);
+
+  const bytes = readFileSync(target);
+  assert(bytes.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])), 'the file does not start with the UTF-8 mark');
+  const catalogue = JSON.parse(readFileSync(join(ROOT, `console/i18n/${lang}.json`), 'utf8'));
+  const header = ['service', 'status', 'count'].map((column) => catalogue.reports.columns[column]).join(',');
+  const first = bytes.subarray(3).toString('utf8').split('\r\n')[0];
+  assert(first === header, `the file starts with ${JSON.stringify(first)}, not ${JSON.stringify(header)}`);
+  await waitFor('the download button to rest', async () =>
+    !(await host.page.run('return document.querySelector(".reports__download").disabled')));
 });
 
 await step('the refresh token lands in the keyring and never in the web view storage', async () => {
