@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -144,17 +145,25 @@ const std::string requests_made =
     " + (SELECT count(*) FROM p, solutions WHERE (me IS NULL OR organization_id = me) "
     "AND created_at >= a AND created_at < b)";
 
-// Every request of the platform by service and status.
-void add_service_groups(Json& groups, db::Connection& db) {
-  groups["shipments"] =
-      grouped(db, enums::delivery_order_statuses,
-              "SELECT status, count(*) FROM delivery_orders WHERE deleted_at IS NULL GROUP BY status");
-  groups["bookings"] = grouped(db, enums::rental_statuses, "SELECT status, count(*) FROM rentals GROUP BY status");
-  groups["fleet"] =
-      grouped(db, enums::fleet_request_statuses, "SELECT status, count(*) FROM fleet_requests GROUP BY status");
-  groups["quotes"] =
-      grouped(db, enums::quote_request_statuses, "SELECT status, count(*) FROM quote_requests GROUP BY status");
-  groups["solutions"] = grouped(db, enums::solution_statuses, "SELECT status, count(*) FROM solutions GROUP BY status");
+// The five services' requests by status, as the user's own lists count
+// them (the whole platform's for staff); bookings are those the client made.
+void add_service_groups(Json& groups, db::Connection& db, const auth::User& me, std::int64_t now) {
+  groups["shipments"] = group_of(enums::delivery_order_statuses, [&](const std::string& status) {
+    delivery::ListFilter filter;
+    filter.status = status;
+    return delivery::count_listed(db, me, filter);
+  });
+  const std::optional<std::string> client = auth::is_staff(me) ? std::nullopt : std::optional<std::string>(me.id);
+  groups["bookings"] =
+      grouped(db, enums::rental_statuses,
+              "SELECT status, count(*) FROM rentals WHERE ?1 IS NULL OR organization_id = ?1 GROUP BY status", client);
+  groups["fleet"] = group_of(enums::fleet_request_statuses, [&](const std::string& status) {
+    return fleet::count_listed(db, me, status, false, now);
+  });
+  groups["quotes"] = group_of(enums::quote_request_statuses,
+                              [&](const std::string& status) { return procurement::count_listed(db, me, status); });
+  groups["solutions"] = group_of(enums::solution_statuses,
+                                 [&](const std::string& status) { return solutions::count_listed(db, me, status); });
 }
 
 struct Figures {
@@ -164,7 +173,7 @@ struct Figures {
   Json months = Json::array();
 };
 
-Figures admin_figures(db::Connection& db, std::int64_t now) {
+Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now) {
   Figures figures;
   users::ListFilter filter;
   filter.role = "organization";
@@ -178,7 +187,7 @@ Figures admin_figures(db::Connection& db, std::int64_t now) {
     accounts[std::string(role)] = role == "organization" ? organizations - companies : users::count_listed(db, by_role);
   }
   figures.groups["accounts"] = std::move(accounts);
-  add_service_groups(figures.groups, db);
+  add_service_groups(figures.groups, db, me, now);
 
   add_money(figures.money, db, "commission",
             "SELECT currency, sum(commission_cents) FROM earnings GROUP BY currency ORDER BY currency");
@@ -196,9 +205,9 @@ Figures admin_figures(db::Connection& db, std::int64_t now) {
   return figures;
 }
 
-Figures employee_figures(db::Connection& db, std::int64_t now) {
+Figures employee_figures(db::Connection& db, const auth::User& me, std::int64_t now) {
   Figures figures;
-  add_service_groups(figures.groups, db);
+  add_service_groups(figures.groups, db, me, now);
   figures.months = months_of(db, now, requests_made, nullptr);
   return figures;
 }
@@ -241,23 +250,7 @@ Figures organization_figures(db::Connection& db, const auth::User& me, std::int6
       fleet::count_listed(db, me, "found", false, now) + solutions::count_listed(db, me, "offered");
   add_client_money(figures, db, me.id);
 
-  // Its own lists, status by status.
-  figures.groups["shipments"] = group_of(enums::delivery_order_statuses, [&](const std::string& status) {
-    delivery::ListFilter filter;
-    filter.status = status;
-    return delivery::count_listed(db, me, filter);
-  });
-  figures.groups["bookings"] =
-      grouped(db, enums::rental_statuses,
-              "SELECT status, count(*) FROM rentals WHERE organization_id = ? GROUP BY status", me.id);
-  figures.groups["fleet"] = group_of(enums::fleet_request_statuses, [&](const std::string& status) {
-    return fleet::count_listed(db, me, status, false, now);
-  });
-  figures.groups["quotes"] = group_of(enums::quote_request_statuses, [&](const std::string& status) {
-    return procurement::count_listed(db, me, status);
-  });
-  figures.groups["solutions"] = group_of(
-      enums::solution_statuses, [&](const std::string& status) { return solutions::count_listed(db, me, status); });
+  add_service_groups(figures.groups, db, me, now);
   figures.months = months_of(db, now, requests_made, me.id);
   return figures;
 }
@@ -343,9 +336,9 @@ http::Reply mine(http::Context& ctx) {
   const std::int64_t now = now_of(ctx);
   Figures figures;
   if (me.role == "admin")
-    figures = admin_figures(db, now);
+    figures = admin_figures(db, me, now);
   else if (me.role == "employee")
-    figures = employee_figures(db, now);
+    figures = employee_figures(db, me, now);
   else if (me.role == "organization")
     figures = organization_figures(db, me, now);
   else if (me.role == "driver")

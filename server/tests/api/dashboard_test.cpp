@@ -322,6 +322,8 @@ TEST_F(Dashboard, own_figures_agree_with_the_lists_the_user_sees) {
     EXPECT_EQ(of_org["groups"]["shipments"][status], total("/delivery-orders?status=" + status, org)) << status;
   for (const std::string& status : quote_statuses)
     EXPECT_EQ(of_org["groups"]["quotes"][status], total("/quote-requests?status=" + status, org)) << status;
+  for (const std::string& status : fleet_statuses)
+    EXPECT_EQ(of_org["groups"]["fleet"][status], total("/fleet-requests?status=" + status, org)) << status;
   EXPECT_EQ(of_org["tiles"]["offers_waiting"],
             total("/fleet-requests?status=found", org) + total("/solution-requests?status=offered", org));
 
