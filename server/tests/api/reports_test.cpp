@@ -1,0 +1,398 @@
+// Staff reports over Khartoum days, their CSV export and its audit entry,
+// and the audit log's listing.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "auth/users.hpp"
+#include "db/ids.hpp"
+#include "harness.hpp"
+#include "money/charges.hpp"
+
+namespace dv::test {
+namespace {
+
+// Khartoum is UTC+2: 2021-04-01 starts at 2021-03-31 22:00 UTC.
+constexpr std::int64_t april_1 = 1617228000;     // 2021-03-31T22:00:00Z
+constexpr std::int64_t may_1 = 1619820000;       // 2021-04-30T22:00:00Z
+const std::string april = "from=2021-04-01&to=2021-04-30";
+
+class Reports : public ApiTest {
+ protected:
+  httplib::Headers as(const std::string& email, const std::string& lang = "en") {
+    auto headers = bearer(sign_in(email));
+    headers.emplace("Accept-Language", lang);
+    return headers;
+  }
+
+  std::string user_id(const std::string& email) {
+    auto row = db()->query("SELECT id FROM users WHERE email = ?", email);
+    return row.step() ? row.text(0) : std::string();
+  }
+
+  // A payee of our own, so its rows are told apart from the demo's.
+  std::string payee(const std::string& name, const std::string& phone) {
+    return auth::create_user(*db(), {.name = name,
+                                     .email = db::new_id() + "@payee.test",
+                                     .phone = phone,
+                                     .role = "driver",
+                                     .organization_type = std::nullopt,
+                                     .status = "active",
+                                     .email_verified = true,
+                                     .password = {},
+                                     .password_hash = "unused"});
+  }
+
+  std::int64_t earning(const std::string& payee_id, std::int64_t gross_cents, const std::string& currency,
+                       std::int64_t at, std::string_view source = money::delivery) {
+    const auto id = money::add_earning(*db(), {payee_id, source, db::new_id(), "9001", gross_cents, 10, currency});
+    db()->run("UPDATE earnings SET at = ? WHERE id = ?", at, id);
+    return id;
+  }
+
+  // A charge paid by a receipt the staff confirmed at `decided_at`.
+  std::string paid_charge(std::string_view kind, std::int64_t cents, const std::string& currency,
+                          std::int64_t decided_at) {
+    const auto charge = money::create_charge(*db(), {.kind = kind,
+                                                     .subject_id = db::new_id(),
+                                                     .subject_number = "9002",
+                                                     .payer_id = user_id("org@dunvelo.test"),
+                                                     .amount_cents = cents,
+                                                     .currency = currency});
+    // The seed helper decides an hour after the upload.
+    return money::seed_receipt(*db(), data_dir(), {.charge_id = charge,
+                                                   .status = "confirmed",
+                                                   .staff_id = user_id("employee@dunvelo.test"),
+                                                   .at = decided_at - 3600});
+  }
+
+  void refund(const std::string& payment_id, std::int64_t cents, std::int64_t at) {
+    db()->run("INSERT INTO refunds (payment_id, amount_cents, reason, by_id, at) VALUES (?, ?, 'test', ?, ?)",
+              payment_id, cents, user_id("admin@dunvelo.test"), at);
+    db()->run("UPDATE payments SET refunded_cents = refunded_cents + ? WHERE id = ?", cents, payment_id);
+  }
+
+  // Moves an existing demo record of a table to a chosen creation time and status.
+  void place(const std::string& table, const std::string& filter, std::int64_t at, const std::string& status) {
+    std::string id;
+    {
+      auto row = db()->query("SELECT id FROM " + table + " WHERE " + filter +
+                                 " AND created_at > ? ORDER BY id LIMIT 1",
+                             may_1 + 86'400 * 400);
+      ASSERT_TRUE(row.step()) << table;
+      id = row.text(0);
+    }
+    db()->run("UPDATE " + table + " SET created_at = ?, status = ? WHERE id = ?", at, status, id);
+  }
+
+  Json rows(const std::string& name, const std::string& range = april) {
+    const auto answer = call("GET", "/reports/" + name + "?" + range, std::nullopt, as("employee@dunvelo.test"));
+    EXPECT_EQ(answer.status, 200) << answer.body.dump();
+    return answer.body["data"]["rows"];
+  }
+
+  struct Download {
+    int status = 0;
+    std::string body, type, disposition, cache;
+  };
+  Download csv(const std::string& name, const std::string& lang = "en", const std::string& range = april) {
+    httplib::Client client("127.0.0.1", port());
+    client.set_read_timeout(30);
+    auto result = client.Get("/api/v1/reports/" + name + "?" + range + "&format=csv", as("admin@dunvelo.test", lang));
+    if (!result) {
+      ADD_FAILURE() << "no answer";
+      return {};
+    }
+    return {result->status, result->body, result->get_header_value("Content-Type"),
+            result->get_header_value("Content-Disposition"), result->get_header_value("Cache-Control")};
+  }
+};
+
+const Json* find_row(const Json& rows, const Json& match) {
+  for (const auto& row : rows) {
+    bool all = true;
+    for (const auto& [key, value] : match.items()) all = all && row.contains(key) && row[key] == value;
+    if (all) return &row;
+  }
+  return nullptr;
+}
+
+TEST_F(Reports, RequestsCountKhartoumDaysPerServiceAndStatus) {
+  // Around each edge of April: 23:59 and 00:00 Khartoum on the evening before,
+  // and the last minute of the 30th against the first of May.
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", april_1 - 60, "delivered");
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", april_1, "delivered");
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", may_1 - 60, "delivered");
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", may_1, "delivered");
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", april_1 + 3600, "cancelled");
+  // A shipment made inside a solution counts as the solution, not twice.
+  place("delivery_orders", "solution_id IS NOT NULL", april_1 + 7200, "delivered");
+  place("rentals", "1", april_1 + 86'400 * 10, "completed");
+  place("fleet_requests", "1", april_1 + 86'400 * 11, "rejected");
+  place("quote_requests", "solution_id IS NULL", april_1 + 86'400 * 12, "awarded");
+  place("solutions", "1", april_1 + 86'400 * 13, "completed");
+
+  const auto answer = call("GET", "/reports/requests?" + april, std::nullopt, as("employee@dunvelo.test"));
+  ASSERT_EQ(answer.status, 200) << answer.body.dump();
+  EXPECT_EQ(answer.body["data"]["columns"], Json({"service", "status", "count"}));
+  EXPECT_EQ(answer.body["data"]["rows"], Json::parse(R"([
+    {"service": "delivery", "status": "cancelled", "count": 1},
+    {"service": "delivery", "status": "delivered", "count": 2},
+    {"service": "rental", "status": "completed", "count": 1},
+    {"service": "fleet", "status": "rejected", "count": 1},
+    {"service": "quote", "status": "awarded", "count": 1},
+    {"service": "solution", "status": "completed", "count": 1}])"));
+
+  // One day alone: the 1st holds the 00:00 shipment, the cancelled one and the solution's part (left out).
+  EXPECT_EQ(rows("requests", "from=2021-04-01&to=2021-04-01"), Json::parse(R"([
+    {"service": "delivery", "status": "cancelled", "count": 1},
+    {"service": "delivery", "status": "delivered", "count": 1}])"));
+  EXPECT_EQ(rows("requests", "from=2021-03-31&to=2021-03-31"), Json::parse(R"([
+    {"service": "delivery", "status": "delivered", "count": 1}])"));
+}
+
+TEST_F(Reports, RevenueNetsRefundsMadeInTheRangePerKindAndCurrency) {
+  const auto delivery_sdg = paid_charge(money::delivery, 150'000, "SDG", april_1);          // in, first second
+  paid_charge(money::delivery, 2'550, "SDG", may_1 - 1);                                    // in, last second
+  paid_charge(money::delivery, 99'900, "SDG", april_1 - 1);                                 // March
+  paid_charge(money::delivery, 99'900, "SDG", may_1);                                       // May
+  const auto rental_usd = paid_charge(money::rental, 40'000, "USD", april_1 + 86'400);
+  const auto fleet_march = paid_charge(money::fleet_period, 70'000, "SDG", april_1 - 86'400);
+  paid_charge(money::solution, 12'345, "USD", april_1 + 86'400 * 20);
+
+  refund(delivery_sdg, 20'000, april_1 + 86'400 * 2);
+  refund(delivery_sdg, 5'000, may_1 + 10);       // May: not April's
+  refund(rental_usd, 40'000, april_1 + 86'400 * 3);
+  refund(fleet_march, 10'050, april_1 + 86'400 * 4);  // received in March, refunded in April
+
+  EXPECT_EQ(rows("revenue"), Json::parse(R"([
+    {"service": "delivery", "currency": "SDG", "received": "1525.50", "refunded": "200.00", "net": "1325.50"},
+    {"service": "rental", "currency": "USD", "received": "400.00", "refunded": "400.00", "net": "0.00"},
+    {"service": "fleet_period", "currency": "SDG", "received": "0.00", "refunded": "100.50", "net": "-100.50"},
+    {"service": "solution", "currency": "USD", "received": "123.45", "refunded": "0.00", "net": "123.45"}])"));
+
+  // A receipt still waiting or rejected brings no money.
+  const auto waiting = money::create_charge(*db(), {.kind = money::delivery,
+                                                    .subject_id = db::new_id(),
+                                                    .subject_number = "9003",
+                                                    .payer_id = user_id("org@dunvelo.test"),
+                                                    .amount_cents = 500,
+                                                    .currency = "USD"});
+  money::seed_receipt(*db(), data_dir(), {.charge_id = waiting, .at = april_1 + 60});
+  EXPECT_EQ(find_row(rows("revenue"), {{"service", "delivery"}, {"currency", "USD"}}), nullptr);
+}
+
+TEST_F(Reports, CommissionSumsEarningsOfTheRangePerSourceAndCurrency) {
+  const auto driver = payee("Commission Driver", "0912000001");
+  earning(driver, 100'000, "SDG", april_1);
+  earning(driver, 50'005, "SDG", may_1 - 1);
+  earning(driver, 70'000, "SDG", may_1);
+  earning(driver, 30'000, "USD", april_1 + 86'400, money::rental);
+  // Paid out or not, earned in April is April's commission.
+  const auto paid = earning(driver, 10'000, "USD", april_1 + 86'400 * 2, money::rental);
+  db()->run("UPDATE earnings SET payout_id = (SELECT id FROM payouts LIMIT 1) WHERE id = ?", paid);
+
+  // 10 % of each, rounded per earning: 50005 gives 5001 (halves away from zero).
+  EXPECT_EQ(rows("commission"), Json::parse(R"([
+    {"service": "delivery", "currency": "SDG", "gross": "1500.05", "commission": "150.01", "net": "1350.04"},
+    {"service": "rental", "currency": "USD", "gross": "400.00", "commission": "40.00", "net": "360.00"}])"));
+}
+
+TEST_F(Reports, OwedIsTodaysUnpaidNetWhateverTheDates) {
+  const auto first = payee("Owed Aisha", "0912000002");
+  const auto second = payee("Owed Bakri", "0912000003");
+  earning(first, 100'000, "SDG", april_1 - 86'400 * 300);  // long before any range asked
+  earning(first, 20'000, "USD", april_1);
+  const auto paid = earning(first, 500'000, "SDG", april_1);
+  db()->run("UPDATE earnings SET payout_id = (SELECT id FROM payouts LIMIT 1) WHERE id = ?", paid);
+  earning(second, 100'000, "SDG", april_1 + 5);
+
+  for (const std::string& range : {april, std::string("from=2030-01-01&to=2030-01-02")}) {
+    const auto owed = rows("owed", range);
+    SCOPED_TRACE(range);
+    const auto aisha = find_row(owed, {{"name", "Owed Aisha"}, {"currency", "SDG"}});
+    ASSERT_NE(aisha, nullptr);
+    EXPECT_EQ(*aisha, Json({{"name", "Owed Aisha"}, {"phone", "0912000002"}, {"role", "driver"},
+                            {"currency", "SDG"}, {"amount", "900.00"}}));
+    ASSERT_NE(find_row(owed, {{"name", "Owed Aisha"}, {"currency", "USD"}, {"amount", "180.00"}}), nullptr);
+    ASSERT_NE(find_row(owed, {{"name", "Owed Bakri"}, {"currency", "SDG"}, {"amount", "900.00"}}), nullptr);
+
+    // Largest first; equal amounts by name.
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& row : owed) order.emplace_back(-std::stod(row["amount"].get<std::string>()), row["name"]);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  }
+}
+
+TEST_F(Reports, RangeAndNameRefusals) {
+  struct Case {
+    std::string query, field, code;
+  };
+  const Case cases[] = {
+      {"to=2021-04-30", "from", "invalid_type"},
+      {"from=2021-04-01", "to", "invalid_type"},
+      {"from=2021-02-30&to=2021-04-30", "from", "invalid_format"},
+      {"from=01/04/2021&to=2021-04-30", "from", "invalid_format"},
+      {"from=2021-04-01&to=2021-4-30", "to", "invalid_format"},
+      {"from=2021-04-02&to=2021-04-01", "to", "too_small"},
+      {"from=2021-04-01&to=2024-04-01", "to", "too_big"},
+      {"from=2021-04-01&to=2021-04-30&format=xlsx", "format", "invalid_value"},
+  };
+  for (const std::string name : {"requests", "owed"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + "?" + c.query);
+      const auto answer = call("GET", "/reports/" + name + "?" + c.query, std::nullopt, as("employee@dunvelo.test"));
+      EXPECT_EQ(answer.status, 422);
+      EXPECT_EQ(answer.error_code(), "VALIDATION");
+      EXPECT_EQ(answer.body["error"]["fields"], Json({{c.field, c.code}}));
+    }
+  }
+  // The longest range is three years to the day before.
+  EXPECT_EQ(call("GET", "/reports/revenue?from=2021-04-01&to=2024-03-31", std::nullopt, as("employee@dunvelo.test"))
+                .status,
+            200);
+  // A single day is a range; an unknown report is not found.
+  EXPECT_EQ(call("GET", "/reports/requests?from=2021-04-01&to=2021-04-01", std::nullopt, as("admin@dunvelo.test"))
+                .status,
+            200);
+  EXPECT_EQ(call("GET", "/reports/users?" + april, std::nullopt, as("admin@dunvelo.test")).status, 404);
+}
+
+TEST_F(Reports, WhoMayReadReportsAndTheAuditLog) {
+  struct Case {
+    std::string path, who;
+    int status;
+  };
+  const Case cases[] = {
+      {"/reports/revenue?" + april, "", 401},
+      {"/reports/revenue?" + april, "org@dunvelo.test", 403},
+      {"/reports/owed?" + april, "driver@dunvelo.test", 403},
+      {"/reports/revenue?" + april, "employee@dunvelo.test", 200},
+      {"/reports/revenue?" + april + "&format=csv", "employee@dunvelo.test", 200},
+      {"/audit-log?page=1", "", 401},
+      {"/audit-log?page=1", "org@dunvelo.test", 403},
+      {"/audit-log?page=1", "employee@dunvelo.test", 403},
+      {"/audit-log?page=1", "admin@dunvelo.test", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " as " + c.who);
+    const auto answer = call("GET", c.path, std::nullopt, c.who.empty() ? httplib::Headers{} : as(c.who));
+    EXPECT_EQ(answer.status, c.status);
+  }
+}
+
+TEST_F(Reports, CsvIsLabelledQuotedAndNeverAFormula) {
+  const std::string bom = "\xEF\xBB\xBF";
+  payee("=HYPERLINK(\"x\")", "+249912000004");
+  payee("-1+2", "0912000005");
+  payee("@SUM(A1)", "0912000006");
+  payee("Ali, Sons \"and\" Co", "0912000007");
+  payee("عثمان النور", "0912000008");
+  std::int64_t cents = 1'000'000'000;  // far above the demo's, so these lead the report
+  auto id_of = [&](const std::string& phone) {
+    auto row = db()->query("SELECT id FROM users WHERE phone = ?", phone);
+    row.step();
+    return row.text(0);
+  };
+  for (const char* phone : {"+249912000004", "0912000005", "0912000006", "0912000007", "0912000008"}) {
+    earning(id_of(phone), cents, "SDG", april_1);
+    cents -= 10'000'000;
+  }
+
+  const auto en = csv("owed");
+  ASSERT_EQ(en.status, 200);
+  EXPECT_EQ(en.type, "text/csv; charset=utf-8");
+  EXPECT_EQ(en.disposition, "attachment; filename=\"dunvelo-owed-2021-04-01-2021-04-30.csv\"");
+  EXPECT_EQ(en.cache, "no-store");
+  const std::string expected_head = bom +
+                                    "Name,Phone,Role,Currency,Owed\r\n"
+                                    "\"'=HYPERLINK(\"\"x\"\")\",'+249912000004,driver,SDG,9000000.00\r\n"
+                                    "'-1+2,0912000005,driver,SDG,8910000.00\r\n"
+                                    "'@SUM(A1),0912000006,driver,SDG,8820000.00\r\n"
+                                    "\"Ali, Sons \"\"and\"\" Co\",0912000007,driver,SDG,8730000.00\r\n"
+                                    "عثمان النور,0912000008,driver,SDG,8640000.00\r\n";
+  EXPECT_EQ(en.body.substr(0, expected_head.size()), expected_head);
+  EXPECT_EQ(en.body.substr(en.body.size() - 2), "\r\n");
+
+  // Arabic labels, service names in the reader's language, numbers as numbers
+  // (a negative net keeps its sign, unquoted).
+  const auto payment = paid_charge(money::fleet_period, 10'000, "SDG", april_1 - 10);
+  refund(payment, 2'500, april_1 + 10);
+  place("rentals", "1", april_1 + 20, "completed");
+  const auto ar = csv("revenue", "ar");
+  EXPECT_EQ(ar.body, bom + "الخدمة,العملة,المستلم,المُسترد,الصافي\r\nأسطول الشركات,SDG,0.00,25.00,-25.00\r\n");
+  EXPECT_EQ(csv("requests", "en").body, bom + "Service,Status,Count\r\nVehicle rental,completed,1\r\n");
+  // An empty report is its header alone.
+  EXPECT_EQ(csv("commission", "en", "from=2020-01-01&to=2020-01-31").body,
+            bom + "Service,Currency,Amount,Commission,Net\r\n");
+}
+
+TEST_F(Reports, EachExportIsAuditedAndReadingIsNot) {
+  auto exports = [&] {
+    auto row = db()->query("SELECT count(*) FROM audit_log WHERE action = 'report.export'");
+    row.step();
+    return row.integer(0);
+  };
+  rows("revenue");
+  EXPECT_EQ(exports(), 0);
+  ASSERT_EQ(csv("commission", "en", "from=2021-04-01&to=2021-04-15").status, 200);
+  {
+    auto row = db()->query(
+        "SELECT actor_id, subject_type, subject_id, changes FROM audit_log WHERE action = 'report.export'");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.text(0), user_id("admin@dunvelo.test"));
+    EXPECT_EQ(row.text(1), "report");
+    EXPECT_EQ(row.text(2), "commission");
+    EXPECT_EQ(Json::parse(row.text(3)), Json({{"from", "2021-04-01"}, {"to", "2021-04-15"}}));
+    EXPECT_FALSE(row.step());
+  }
+  // A refused export leaves nothing behind.
+  EXPECT_EQ(csv("commission", "en", "from=2021-04-15&to=2021-04-01").status, 422);
+  EXPECT_EQ(exports(), 1);
+}
+
+TEST_F(Reports, AuditLogNewestFirstPagedWithActorsAndChanges) {
+  const auto admin = user_id("admin@dunvelo.test");
+  const auto erased = payee("Gone Soon", "0912000009");
+  const std::int64_t future = 4'000'000'000;  // after anything the demo wrote
+  auto add = [&](std::int64_t at, const std::string& actor, const char* action,
+                 const std::optional<std::string>& changes) {
+    db()->run("INSERT INTO audit_log (at, actor_id, action, subject_type, subject_id, changes) "
+              "VALUES (?, ?, ?, 'user', 'U1', ?)",
+              at, actor, action, changes);
+  };
+  add(future, admin, "test.first", std::string(R"({"status":["pending","active"]})"));
+  add(future, erased, "test.second", std::nullopt);  // same second, written later
+  add(future + 1, admin, "test.third", std::string("{}"));
+  auth::erase_account(*db(), erased);
+
+  auto total = [&] {
+    auto row = db()->query("SELECT count(*) FROM audit_log");
+    row.step();
+    return row.integer(0);
+  }();
+  const auto page1 = call("GET", "/audit-log?page=1&per_page=2", std::nullopt, as("admin@dunvelo.test"));
+  ASSERT_EQ(page1.status, 200) << page1.body.dump();
+  EXPECT_EQ(page1.body["meta"]["total"], total);
+  EXPECT_EQ(page1.body["meta"]["per_page"], 2);
+  const auto& list = page1.body["data"];
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["action"], "test.third");
+  EXPECT_EQ(list[0]["changes"], Json::object());
+  EXPECT_EQ(list[0]["at"], "2096-10-02T07:06:41Z");
+  EXPECT_EQ(list[1]["action"], "test.second");
+  EXPECT_EQ(list[1]["actor"], erased);  // erased: no name left, the id stays
+  EXPECT_FALSE(list[1].contains("changes"));
+
+  const auto page2 = call("GET", "/audit-log?page=2&per_page=2", std::nullopt, as("admin@dunvelo.test"));
+  ASSERT_EQ(page2.status, 200);
+  const auto& next = page2.body["data"][0];
+  EXPECT_EQ(next["action"], "test.first");
+  EXPECT_EQ(next["actor"], "آمنة عثمان الطيب");
+  EXPECT_EQ(next["subject_type"], "user");
+  EXPECT_EQ(next["subject_id"], "U1");
+  EXPECT_EQ(next["changes"], Json({{"status", {"pending", "active"}}}));
+}
+
+}  // namespace
+}  // namespace dv::test
