@@ -30,7 +30,7 @@ const revenueRows = [
 
 interface Fixture {
   counts?: () => Response
-  revenue?: () => Response
+  revenue?: () => Response | Promise<Response>
   mine?: object
 }
 
@@ -194,12 +194,18 @@ describe('charts block', () => {
   })
 
   it('one failed answer of seven: only the notice; Refresh asks all seven again', async () => {
-    let revenue = failure
+    let revenue: () => Response | Promise<Response> = failure
     const { wrapper, sent } = await mountRoutes(routes, '/en/admin', server({ revenue: () => revenue() }))
     expect(wrapper.findAll('.activity .chart')).toHaveLength(0)
     expect(wrapper.find('.activity [role=alert]').text()).toContain('Something went wrong')
-    revenue = () => answer(200, { data: { columns: [], rows: [] } })
-    await wrapper.find('.activity [role=alert] button').trigger('click')
+    let release!: () => void
+    const held = new Promise<void>((resolve) => (release = resolve))
+    revenue = () => held.then(() => answer(200, { data: { columns: [], rows: [] } }))
+    const retry = wrapper.find('.activity [role=alert] button')
+    await retry.trigger('click')
+    // While the seven run again the button rests.
+    expect(retry.attributes('disabled')).toBeDefined()
+    release()
     await flushPromises()
     expect(calls(sent).filter((call) => call.includes('/reports/'))).toHaveLength(14)
     expect(wrapper.findAll('.activity .chart')).toHaveLength(5)
