@@ -218,9 +218,12 @@ void add_client_money(Figures& figures, db::Connection& db, const std::string& m
             "SELECT currency, sum(amount_cents) FROM charges WHERE payer_id = ? AND status = 'unpaid' "
             "GROUP BY currency ORDER BY currency",
             me);
+  // Paid, less what was given back; a charge refunded in full nets to nothing.
   add_money(figures.money, db, "spent",
-            "SELECT currency, sum(amount_cents) FROM charges WHERE payer_id = ? AND status = 'paid' "
-            "GROUP BY currency ORDER BY currency",
+            "SELECT c.currency, sum(c.amount_cents - (SELECT COALESCE(sum(p.refunded_cents), 0) FROM payments p "
+            "WHERE p.charge_id = c.id AND p.status = 'confirmed')) FROM charges c "
+            "WHERE c.payer_id = ? AND c.status IN ('paid', 'refunded') GROUP BY c.currency "
+            "ORDER BY c.currency",
             me);
 }
 

@@ -124,7 +124,9 @@ TEST_F(Dashboard, a_count_follows_the_staff_action_that_settles_its_work) {
       {"receipts_to_confirm", "/payments?status=uploaded", "/payments/{id}/confirm", Json::object()},
       {"accounts_to_approve", "/users?status=pending", "/users/{id}/approve", Json::object()},
       {"unread_messages", "/content/messages?unread=1", "/content/messages/{id}/read", Json::object()},
-      {"vehicles_to_review", "/vehicles?approval=under_review", "/vehicles/{id}/reject",
+      {"vehicles_to_review",
+       "/vehicles?approval=under_review",
+       "/vehicles/{id}/reject",
        {{"reason", "The licence photo is unreadable"}}},
   };
   for (const Case& c : cases) {
@@ -349,6 +351,33 @@ TEST_F(Dashboard, own_figures_agree_with_the_lists_the_user_sees) {
   for (const Json& entry : of_org["money"])
     if (entry["key"] == "due") shown[entry["currency"]] = cents_of(entry["amount"]);
   EXPECT_EQ(shown, due);
+}
+
+TEST_F(Dashboard, what_a_client_spent_leaves_out_refunds) {
+  const std::string org = "org@dunvelo.test";
+  std::string payment, currency;
+  {
+    auto row = db()->query(
+        "SELECT p.id, c.currency FROM payments p JOIN charges c ON c.id = p.charge_id JOIN users u ON u.id = "
+        "c.payer_id "
+        "WHERE u.email = ? AND p.status = 'confirmed' AND c.status = 'paid' AND c.amount_cents > 200 "
+        "AND p.refunded_cents = 0 LIMIT 1",
+        org);
+    ASSERT_TRUE(row.step()) << "the demo has a paid charge of the organization";
+    payment = row.text(0);
+    currency = row.text(1);
+  }
+  const auto spent = [&] {
+    const Json mine = get("/me/dashboard", org);
+    for (const Json& entry : mine["money"])
+      if (entry["key"] == "spent" && entry["currency"] == currency) return cents_of(entry["amount"]);
+    return std::int64_t{0};
+  };
+  const std::int64_t before = spent();
+  const Answer refund = call("POST", "/payments/" + payment + "/refunds",
+                             Json{{"amount", 1.25}, {"reason", "Charged twice for one pallet"}}, as(employee));
+  ASSERT_EQ(refund.status, 200) << refund.body.dump();
+  EXPECT_EQ(spent(), before - 125);
 }
 
 }  // namespace
