@@ -20,6 +20,7 @@ bool run(db::Connection& db, const Demo& demo) {
   fleet(db, demo);
   solutions(db, demo);
   people(db, demo);
+  history(db, demo);
   transaction.commit();
   return true;
 }

@@ -229,14 +229,14 @@ TEST_F(DeliveryOrders, AnIdempotencyKeyPlacesOneOrderPerUser) {
 
 TEST_F(DeliveryOrders, PlacingAnOrderFixesItsNumberPriceAndCharge) {
   const auto org = bearer(sign_in("org@dunvelo.test"));
-  const std::int64_t demo_orders = [&] {
-    auto row = db()->query("SELECT count(*) FROM delivery_orders");
+  const std::int64_t last_number = [&] {
+    auto row = db()->query("SELECT max(number) FROM delivery_orders");
     row.step();
     return row.integer(0);
   }();
   const Answer made = call("POST", "/delivery-orders", order_body(), org);
   ASSERT_EQ(made.status, 201) << made.body.dump();
-  EXPECT_EQ(made.body["data"]["number"], 1001 + demo_orders) << "after the demo's, numbered from 1001 on";
+  EXPECT_EQ(made.body["data"]["number"], last_number + 1) << "after the demo's";
   EXPECT_EQ(made.body["data"]["status"], "pending_payment");
 
   const Json record = call("GET", "/delivery-orders/" + made.body["data"]["id"].get<std::string>(), std::nullopt, org)

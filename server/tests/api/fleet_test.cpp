@@ -584,7 +584,9 @@ TEST_F(Fleet, an_approval_racing_a_booking_for_the_same_vehicle_lets_exactly_one
 
 TEST_F(Fleet, late_periods_are_counted_and_listed_but_a_waiting_receipt_is_not_late) {
   // The demo contract: period 1 paid, period 2 late, period 3 not yet due.
-  const std::string demo = text_of("SELECT id FROM fleet_requests WHERE status = ?", "approved");
+  // The live one: the demo's past contracts are numbered below it.
+  const std::string demo =
+      text_of("SELECT id FROM fleet_requests WHERE status = ? ORDER BY number DESC LIMIT 1", "approved");
   const auto row_of = [&](const std::string& query, const std::string& who) {
     const Answer list = call("GET", "/fleet-requests" + query, {}, as(who));
     EXPECT_EQ(list.status, 200) << list.body.dump();
@@ -638,7 +640,8 @@ TEST_F(Fleet, each_user_sees_what_the_request_shows_them) {
   EXPECT_EQ(mine["matches"][0]["plate"], "PRT 4001");
 
   const Answer staff_list = call("GET", "/fleet-requests", {}, as(employee));
-  EXPECT_EQ(staff_list.body["meta"]["total"], 7);
+  // Staff see every request, the demo's past ones too.
+  EXPECT_EQ(staff_list.body["meta"]["total"], count("SELECT count(*) FROM fleet_requests WHERE number > ?", "0"));
   EXPECT_TRUE(staff_list.body["data"][0]["organization"]["name"].is_string());
   EXPECT_EQ(staff_list.body["data"][0]["id"], id);  // newest first
   const Answer client_list = call("GET", "/fleet-requests", {}, as(client));
