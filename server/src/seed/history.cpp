@@ -166,6 +166,13 @@ struct History {
 
   std::int64_t number_for(const std::string& table) { return next_number[table]++; }
 
+  // The client who asked for a record just copied.
+  std::string organization_of(const std::string& table, const std::string& id) {
+    auto row = db.query("SELECT organization_id FROM " + table + " WHERE id = ?", id);
+    row.step();
+    return row.text(0);
+  }
+
   void delivery(const std::string& template_id, const std::string& status, std::int64_t at) {
     const auto id = db::new_id();
     const auto number = number_for("delivery_orders");
@@ -221,11 +228,7 @@ struct History {
     }
     cloner.copy("rentals", template_id, set);
     if (status != "completed") return;
-    const std::string client = [&] {
-      auto row = db.query("SELECT organization_id FROM rentals WHERE id = ?", id);
-      row.step();
-      return row.text(0);
-    }();
+    const std::string client = organization_of("rentals", id);
     const std::string currency = usd ? "USD" : "SDG";
     pay(money::rental, id, number, client, total, currency, at + 2 * hour);
     if (!owner) return;
@@ -250,11 +253,7 @@ struct History {
     }
     cloner.copy("fleet_requests", template_id, set);
     if (status != "approved") return;
-    const std::string client = [&] {
-      auto row = db.query("SELECT organization_id FROM fleet_requests WHERE id = ?", id);
-      row.step();
-      return row.text(0);
-    }();
+    const std::string client = organization_of("fleet_requests", id);
     pay(money::fleet_period, id, number, client, total, currency, at + 4 * day, start, date_of(at + 37 * day));
   }
 
@@ -281,11 +280,7 @@ struct History {
                  {"offer_amount", offer},
                  {"currency", currency}});
     if (status != "completed") return;
-    const std::string client = [&] {
-      auto row = db.query("SELECT organization_id FROM solutions WHERE id = ?", id);
-      row.step();
-      return row.text(0);
-    }();
+    const std::string client = organization_of("solutions", id);
     pay(money::solution, id, number, client, offer, currency, at + 6 * day);
   }
 
