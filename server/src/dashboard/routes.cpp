@@ -64,17 +64,20 @@ http::Reply work(http::Context& ctx) {
 
 // ---- own figures ----
 
+// Answered in the order built: the screen shows tiles and groups in answer
+// order, and a plain JSON object would sort them by name.
+using OrderedJson = nlohmann::ordered_json;
 // Status name to count over a fixed status list, zeros included.
 template <class Statuses>
-Json group_of(const Statuses& statuses, const std::function<std::int64_t(const std::string&)>& count) {
-  Json group = Json::object();
+OrderedJson group_of(const Statuses& statuses, const std::function<std::int64_t(const std::string&)>& count) {
+  OrderedJson group = OrderedJson::object();
   for (std::string_view status : statuses) group[std::string(status)] = count(std::string(status));
   return group;
 }
 
 // The same from a query giving (status, count) rows; statuses it has no row for count 0.
 template <class Statuses, class... Args>
-Json grouped(db::Connection& db, const Statuses& statuses, const std::string& sql, const Args&... args) {
+OrderedJson grouped(db::Connection& db, const Statuses& statuses, const std::string& sql, const Args&... args) {
   std::map<std::string, std::int64_t> found;
   auto rows = db.query(sql, args...);
   while (rows.step()) found[rows.text(0)] = rows.integer(1);
@@ -83,7 +86,7 @@ Json grouped(db::Connection& db, const Statuses& statuses, const std::string& sq
 
 // Sums per currency, from a query giving (currency, cents) rows, as money entries.
 template <class... Args>
-void add_money(Json& money, db::Connection& db, const char* key, const std::string& sql, const Args&... args) {
+void add_money(OrderedJson& money, db::Connection& db, const char* key, const std::string& sql, const Args&... args) {
   auto rows = db.query(sql, args...);
   while (rows.step())
     money.push_back({{"key", key}, {"currency", rows.text(0)}, {"amount", money::amount_text(rows.integer(1))}});
@@ -111,8 +114,8 @@ std::vector<Month> last_six_months(std::int64_t now) {
 // For each month, the count `sql` gives binding `args` and then the
 // month's bounds.
 template <class... Args>
-Json months_of(db::Connection& db, std::int64_t now, const std::string& sql, const Args&... args) {
-  Json months = Json::array();
+OrderedJson months_of(db::Connection& db, std::int64_t now, const std::string& sql, const Args&... args) {
+  OrderedJson months = OrderedJson::array();
   for (const Month& month : last_six_months(now)) {
     auto row = db.query(sql, args..., month.from, month.to);
     row.step();
@@ -147,7 +150,7 @@ const std::string requests_made =
 
 // The five services' requests by status, as the user's own lists count
 // them (the whole platform's for staff); bookings are those the client made.
-void add_service_groups(Json& groups, db::Connection& db, const auth::User& me, std::int64_t now) {
+void add_service_groups(OrderedJson& groups, db::Connection& db, const auth::User& me, std::int64_t now) {
   groups["shipments"] = group_of(enums::delivery_order_statuses, [&](const std::string& status) {
     delivery::ListFilter filter;
     filter.status = status;
@@ -167,10 +170,10 @@ void add_service_groups(Json& groups, db::Connection& db, const auth::User& me, 
 }
 
 struct Figures {
-  Json tiles = Json::object();
-  Json money = Json::array();
-  Json groups = Json::object();
-  Json months = Json::array();
+  OrderedJson tiles = OrderedJson::object();
+  OrderedJson money = OrderedJson::array();
+  OrderedJson groups = OrderedJson::object();
+  OrderedJson months = OrderedJson::array();
 };
 
 Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now) {
@@ -180,7 +183,7 @@ Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now
   const std::int64_t organizations = users::count_listed(db, filter);
   filter.organization_type = "company";
   const std::int64_t companies = users::count_listed(db, filter);
-  Json accounts = {{"company", companies}};
+  OrderedJson accounts = {{"company", companies}};
   for (std::string_view role : enums::roles) {
     users::ListFilter by_role;
     by_role.role = role;
@@ -350,10 +353,12 @@ http::Reply mine(http::Context& ctx) {
     figures = partner_figures(db, me, now);
   else if (me.role == "supplier")
     figures = supplier_figures(db, me, now);
-  return http::data({{"tiles", std::move(figures.tiles)},
-                     {"money", std::move(figures.money)},
-                     {"groups", std::move(figures.groups)},
-                     {"months", std::move(figures.months)}});
+  const OrderedJson answer = {{"data",
+                          {{"tiles", std::move(figures.tiles)},
+                           {"money", std::move(figures.money)},
+                           {"groups", std::move(figures.groups)},
+                           {"months", std::move(figures.months)}}}};
+  return http::bytes(answer.dump(), "application/json; charset=utf-8");
 }
 
 }  // namespace

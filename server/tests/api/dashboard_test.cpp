@@ -317,6 +317,37 @@ TEST_F(Dashboard, every_role_gets_figures_of_its_own) {
   }
 }
 
+// The screen shows tiles and groups in answer order, so the order is part
+// of the answer; read it from the raw text, which a parsed object would sort.
+TEST_F(Dashboard, own_figures_come_in_the_order_they_are_shown) {
+  struct Case {
+    const char* email;
+    std::vector<std::string> tiles;
+    std::vector<std::string> groups;
+  };
+  const Case cases[] = {
+      {admin, {}, {"accounts", "shipments", "bookings", "fleet", "quotes", "solutions"}},
+      {"org@dunvelo.test",
+       {"bills_to_pay", "receipts_checking", "offers_waiting"},
+       {"shipments", "bookings", "fleet", "quotes", "solutions"}},
+      {"driver@dunvelo.test", {"available", "active", "delivered"}, {"shipments"}},
+      {"partner@dunvelo.test", {"vehicles", "under_review", "open_bookings"}, {"vehicles", "vehicle_bookings"}},
+  };
+  const auto names = [](const nlohmann::ordered_json& object) {
+    std::vector<std::string> found;
+    for (const auto& [name, value] : object.items()) found.push_back(name);
+    return found;
+  };
+  for (const Case& c : cases) {
+    httplib::Client client("127.0.0.1", port());
+    const auto result = client.Get("/api/v1/me/dashboard", as(c.email));
+    ASSERT_TRUE(result) << c.email;
+    const auto mine = nlohmann::ordered_json::parse(result->body)["data"];
+    EXPECT_EQ(names(mine["tiles"]), c.tiles) << c.email;
+    EXPECT_EQ(names(mine["groups"]), c.groups) << c.email;
+  }
+}
+
 TEST_F(Dashboard, own_figures_agree_with_the_lists_the_user_sees) {
   const std::string org = "org@dunvelo.test", driver = "driver@dunvelo.test", partner = "partner@dunvelo.test";
   const Json of_org = get("/me/dashboard", org);
