@@ -39,7 +39,7 @@ Query read_query(const http::Context& ctx) {
     for (const auto& [field, code] : checked.errors) error.fields[field] = code;
     throw error;
   }
-  Query query{checked.value["from"], checked.value["to"], checked.value.contains("format")};
+  Query query{checked.value["from"], checked.value["to"], checked.value.contains("format"), {}};
   const auto from = *rentals::calendar_date(query.from), to = *rentals::calendar_date(query.to);
   if (to < from) http::refuse_field("to", "too_small");
   if (chrono::sys_days(to) >= rentals::plus_months(from, longest_months)) http::refuse_field("to", "too_big");

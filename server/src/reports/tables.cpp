@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <utility>
 
 #include "money/charges.hpp"
@@ -62,9 +61,9 @@ Table revenue(db::Connection& db, const Span& span) {
     const auto received = rows.integer(2), refunded = rows.integer(3);
     table.rows.push_back({{"service", rows.text(0)},
                           {"currency", rows.text(1)},
-                          {"received", cents_text(received)},
-                          {"refunded", cents_text(refunded)},
-                          {"net", cents_text(received - refunded)}});
+                          {"received", money::amount_text(received)},
+                          {"refunded", money::amount_text(refunded)},
+                          {"net", money::amount_text(received - refunded)}});
   }
   return table;
 }
@@ -79,9 +78,9 @@ Table commission(db::Connection& db, const Span& span) {
   while (rows.step())
     table.rows.push_back({{"service", rows.text(0)},
                           {"currency", rows.text(1)},
-                          {"gross", cents_text(rows.integer(2))},
-                          {"commission", cents_text(rows.integer(3))},
-                          {"net", cents_text(rows.integer(4))}});
+                          {"gross", money::amount_text(rows.integer(2))},
+                          {"commission", money::amount_text(rows.integer(3))},
+                          {"net", money::amount_text(rows.integer(4))}});
   return table;
 }
 
@@ -97,7 +96,7 @@ Table owed(db::Connection& db) {
                           {"phone", payee.phone ? Json(*payee.phone) : Json()},
                           {"role", payee.role},
                           {"currency", payee.currency},
-                          {"amount", cents_text(payee.cents)}});
+                          {"amount", money::amount_text(payee.cents)}});
   return table;
 }
 
@@ -112,13 +111,8 @@ std::optional<Table> report(db::Connection& db, std::string_view name, const Spa
 }
 
 bool is_money_column(std::string_view column) {
-  constexpr std::array<std::string_view, 6> money{"received", "refunded", "net", "gross", "commission", "amount"};
-  return std::find(money.begin(), money.end(), column) != money.end();
-}
-
-std::string cents_text(std::int64_t cents) {
-  const auto whole = std::llabs(cents / 100), part = std::llabs(cents % 100);
-  return (cents < 0 ? "-" : "") + std::to_string(whole) + (part < 10 ? ".0" : ".") + std::to_string(part);
+  constexpr std::array<std::string_view, 6> amounts{"received", "refunded", "net", "gross", "commission", "amount"};
+  return std::find(amounts.begin(), amounts.end(), column) != amounts.end();
 }
 
 }  // namespace dv::reports

@@ -32,7 +32,4 @@ std::optional<Table> report(db::Connection& db, std::string_view name, const Spa
 // Columns holding amounts (decimal texts with two places, like "1500.00").
 bool is_money_column(std::string_view column);
 
-// Cents as "1500.00", "-0.50": exact, two places.
-std::string cents_text(std::int64_t cents);
-
 }  // namespace dv::reports
