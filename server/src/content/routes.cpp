@@ -273,6 +273,9 @@ void count_send(db::Connection& db, const std::string& address, const http::Cont
   db.run("INSERT INTO contact_sends (address, at) VALUES (?, ?)", address, now);
 }
 
+// Text between first-strong isolate and pop directional isolate marks.
+std::string isolated(const std::string& text) { return "\u2068" + text + "\u2069"; }
+
 // A filled `website` box is a bot's: it is answered like a person's message
 // and nothing is kept.
 http::Reply send_message(http::Context& ctx) {
@@ -289,9 +292,12 @@ http::Reply send_message(http::Context& ctx) {
   ctx.db.run("INSERT INTO contact_messages (id, name, phone, email, message, created_at) VALUES (?, ?, ?, ?, ?, ?)",
              id, name, phone, http::text_member(body, "email"), body.at("message").get<std::string>(),
              auth::unix_now());
+  // The visitor's name and phone keep their own direction inside either
+  // language's sentence: an Arabic name in English text would otherwise carry
+  // the phone and brackets off to the wrong side.
+  const std::string who = isolated(name) + " (" + isolated(phone) + ")";
   const notifications::Message message{"رسالة جديدة من نموذج التواصل", "New message from the contact form",
-                                       "من " + name + " (" + phone + ")", "From " + name + " (" + phone + ")",
-                                       "/admin/content?tab=messages"};
+                                       "من " + who, "From " + who, "/admin/content?tab=messages"};
   for (const std::string& staff_id : notifications::active_staff(ctx.db)) notifications::notify(ctx.db, staff_id, message);
   transaction.commit();
   return http::no_content();

@@ -289,6 +289,10 @@ TEST_F(ContentAdmin, TheContactFormTellsStaffAndTrapsBots) {
   EXPECT_EQ(newest["name"], "Hind");
   EXPECT_EQ(newest["message"], "Do you carry furniture?\nThanks");
   EXPECT_TRUE(newest["email"].is_null());
+  // Name and phone isolated, so neither language's sentence reorders them.
+  const std::string phone = newest["phone"];
+  EXPECT_EQ(one("SELECT body_en FROM notifications ORDER BY id DESC LIMIT 1"),
+            "From \u2068Hind\u2069 (\u2068" + phone + "\u2069)");
 
   Json missing = message;
   missing.erase("phone");
