@@ -9,13 +9,12 @@ import { open, seriousFindings, signInAs, useAdminPage } from './frame-helpers'
 import { api, type Paged } from './orders-helpers'
 import { createAccount, showAccount } from './users-helpers'
 
-const bench = useAdminPage()
+const bench = useAdminPage({ viewport: { width: 1280, height: 900 } })
 let page: Page
 let token: string
 
-beforeAll(async () => {
+beforeAll(() => {
   ;({ page, token } = bench)
-  await page.setViewportSize({ width: 1280, height: 900 })
 })
 
 /** The cells of each line of the log on screen. */

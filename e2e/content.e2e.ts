@@ -8,13 +8,12 @@ import { ORIGIN } from './harness'
 import { open, seriousFindings, useAdminPage } from './frame-helpers'
 import { api, pictureSize, pngPhoto, storedFile } from './orders-helpers'
 
-const bench = useAdminPage()
+const bench = useAdminPage({ viewport: { width: 1280, height: 900 } })
 let page: Page
 let token: string
 
-beforeAll(async () => {
+beforeAll(() => {
   ;({ page, token } = bench)
-  await page.setViewportSize({ width: 1280, height: 900 })
 })
 
 /** The visible tab panel. */

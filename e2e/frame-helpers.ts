@@ -28,6 +28,8 @@ export interface AdminPage {
 
 export interface AdminPageOptions {
   server?: ServerOptions
+  /** The page's window size, set before it signs in; the browser's own size otherwise. */
+  viewport?: { width: number; height: number }
   /** Runs before the page signs in: routes, window size and data the screens should show. */
   beforeSignIn?: (bench: AdminPage) => Promise<void>
 }
@@ -44,6 +46,7 @@ export function useAdminPage(options: AdminPageOptions = {}): AdminPage {
     bench.browser = await launchBrowser()
     Object.assign(bench, await freshPage(bench.browser))
     bench.token = (await apiSignIn(demo.admin)).access_token
+    if (options.viewport) await bench.page.setViewportSize(options.viewport)
     await options.beforeSignIn?.(bench)
     await signInAs(bench.page, demo.admin, 'en')
     await bench.page.waitForURL(/#\/en\/admin$/)

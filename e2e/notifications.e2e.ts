@@ -20,13 +20,12 @@ interface NoticePage {
   unread: number
 }
 
-const bench = useAdminPage()
+const bench = useAdminPage({ viewport: { width: 1280, height: 900 } })
 let page: Page
 let token: string
 
-beforeAll(async () => {
+beforeAll(() => {
   ;({ page, token } = bench)
-  await page.setViewportSize({ width: 1280, height: 900 })
 })
 
 const unread = async () => (await api<NoticePage>(token, 'GET', '/notifications?per_page=1')).unread
