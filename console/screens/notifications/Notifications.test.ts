@@ -4,7 +4,7 @@ import { i18n } from '@/i18n'
 import { unreadCount } from '@/core/app/unread'
 import { answer, Blank, calls, freshScreenEachTest, type Answer, type SentRequest } from '@/core/testing'
 import { mountRoutes } from '@/screens/orders/testing'
-import Notifications from './Notifications.vue'
+import Notifications, { type Notice } from './Notifications.vue'
 
 freshScreenEachTest()
 // Unmounted before the core's reset puts the language back, which the screen would answer with a reload.
@@ -12,14 +12,6 @@ enableAutoUnmount(afterEach)
 beforeEach(() => {
   unreadCount.value = 0
 })
-
-interface Notice {
-  id: number
-  text: string
-  at: string
-  read: boolean
-  link: string
-}
 
 const notice = (id: number, read: boolean, link = '/admin/orders'): Notice => ({
   id,
