@@ -1,7 +1,9 @@
-// Browser end-to-end tests against the real server: one file at a time, since
-// every file starts its own server on the console's built-in origin.
+// Browser end-to-end tests against the real server. Every file starts its own
+// servers on its worker's port, so files run side by side only on as many
+// workers as there are console builds (DV_E2E_WORKERS, see harness/paths.ts).
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
+import { workerCount } from './harness/paths'
 
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
@@ -9,7 +11,9 @@ export default defineConfig({
     include: ['e2e/**/*.e2e.ts'],
     environment: 'node',
     globalSetup: ['e2e/preflight.ts'],
-    fileParallelism: false,
+    pool: 'forks',
+    maxWorkers: workerCount,
+    fileParallelism: workerCount > 1,
     testTimeout: 60_000,
     hookTimeout: 60_000,
   },

@@ -5,15 +5,16 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { createConnection } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { consoleDir, serverBinary } from './paths'
+import { consoleDir, port, serverBinary } from './paths'
 
 export const HOST = '127.0.0.1'
 /**
- * The console calls the server origin fixed at its build, 127.0.0.1:8787. On a
- * machine where that port is busy, DV_E2E_PORT with a console built for that
- * origin (DV_SERVER_ORIGIN at build, DV_CONSOLE_DIR here) runs the suite elsewhere.
+ * The console calls the server origin fixed at its build, 127.0.0.1:8787 by
+ * default. DV_E2E_PORT with a console built for that origin (DV_SERVER_ORIGIN
+ * at build, DV_CONSOLE_DIR here) runs the suite elsewhere; each parallel worker
+ * has a port of its own (paths.ts).
  */
-export const PORT = Number(process.env.DV_E2E_PORT || 8787)
+export const PORT = port
 export const ORIGIN = `http://${HOST}:${PORT}`
 export const API = `${ORIGIN}/api/v1`
 
