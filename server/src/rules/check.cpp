@@ -124,7 +124,8 @@ class Checker {
       }
       if (auto v = value(field.rule, *found, path)) out[field.name] = std::move(*v);
     }
-    for (const auto& [key, _] : input.items()) {
+    for (const auto& item : input.items()) {
+      const std::string& key = item.key();  // a named variable: clang 14 cannot capture a binding
       const bool known = std::any_of(body.fields().begin(), body.fields().end(),
                                      [&](const Field& f) { return f.name == key; });
       if (!known) fail(join(prefix, text::sanitized(key)), "unrecognized_keys");
