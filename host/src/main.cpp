@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   bridge::Registry registry;
   commands::register_host_commands(registry, services);
 
-  if (!platform::init_display(argc, argv)) {
+  if (!platform::init_display(argc, argv, config.app_id)) {
     std::fputs("the app could not start\n", stderr);
     return 101;
   }

@@ -43,7 +43,9 @@ struct WindowSettings {
 };
 
 // Opens the display. False when there is none (the app cannot start).
-bool init_display(int& argc, char**& argv);
+// `app_id` becomes the window's class and application id, so desktop shells
+// match the window to the installed desktop entry and icon of that name.
+bool init_display(int& argc, char**& argv, const std::string& app_id);
 
 // Creates the window, loads the start page and runs the event loop until the
 // window is closed.

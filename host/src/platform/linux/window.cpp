@@ -230,7 +230,14 @@ void refuse_inspector_server() {
 
 }  // namespace
 
-bool init_display(int& argc, char**& argv) { return gtk_init_check(&argc, &argv); }
+bool init_display(int& argc, char**& argv, const std::string& app_id) {
+  // Before the toolkit starts: otherwise it names the program after argv[0].
+  g_set_prgname(app_id.c_str());
+  if (!gtk_init_check(&argc, &argv)) return false;
+  gdk_set_program_class(app_id.c_str());
+  gtk_window_set_default_icon_name(app_id.c_str());
+  return true;
+}
 
 void run_window(const WindowSettings& settings, ContentHandler content, BridgeHandler bridge) {
   Window window{settings, std::move(content), std::move(bridge), origin_of(settings.start_url.c_str()), nullptr};
