@@ -3,7 +3,9 @@
 // workers as there are console builds (DV_E2E_WORKERS, see harness/paths.ts).
 import { fileURLToPath, URL } from 'node:url'
 import { defineConfig } from 'vitest/config'
-import { workerCount } from './harness/paths'
+
+// Read here as in harness/paths.ts: the config loader takes no extension-less imports.
+const workerCount = Math.max(1, Number(process.env.DV_E2E_WORKERS || 1))
 
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the console into dist/, then the server and the host into build/.
+# Builds the console into dist/, then the server and the host into build/
+# (CMakePresets.json: default). Targets given as arguments build only those,
+# e.g. scripts/build.sh dunvelo-server dunvelo-staff.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 npm run build
-# Automation stays off whatever an earlier configure left in the cache.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_HOST_AUTOMATION=OFF
-cmake --build build -j "$(nproc)"
+cmake --preset default
+cmake --build --preset default -j "$(nproc)" ${1+--target "$@"}

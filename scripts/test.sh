@@ -1,21 +1,61 @@
 #!/usr/bin/env bash
-# README command 2: sets up a fresh machine and runs every test.
+# README command 2: sets up a fresh machine and runs every test. The C++ tests
+# run in the sanitizer build (build-asan/); build/ gets only what the
+# end-to-end tests start. Each stage prints its start; the end lists how long
+# each took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
-./scripts/build.sh
 
-echo "== lint"
+# Browser e2e files run on this many workers, each with its own port and console build.
+export DV_E2E_WORKERS=${DV_E2E_WORKERS:-2}
+
+stage_name= stage_start=$SECONDS
+times=()
+end_stage() {
+  [ -z "$stage_name" ] || times+=("$(printf '%6ss  %s' $((SECONDS - stage_start)) "$stage_name")")
+  stage_name=
+}
+stage() {
+  end_stage
+  stage_name=$1 stage_start=$SECONDS
+  echo "== $1 ($(date -u +%H:%M:%S))"
+}
+summary() {
+  status=$?
+  end_stage
+  echo "== stage times (exit $status)"
+  printf '%s\n' "${times[@]}"
+  printf '%6ss  total\n' "$SECONDS"
+}
+trap summary EXIT
+
+stage "setup"
+./scripts/setup.sh
+
+stage "build: console, server and host"
+./scripts/build.sh dunvelo-server dunvelo-staff
+
+stage "build: consoles for the other end-to-end workers"
+for ((n = 2; n <= DV_E2E_WORKERS; n++)); do
+  port=$((${DV_E2E_PORT:-8787} + n - 1))
+  DV_SERVER_ORIGIN=http://127.0.0.1:$port npx vite build --logLevel warn --outDir "${DV_E2E_CONSOLES:-build}/console-$port" --emptyOutDir
+done
+
+stage "build: sanitizer build of the server, the host and their tests"
+cmake --preset asan
+cmake --build --preset asan -j "$(nproc)"
+
+stage "lint"
 npx eslint .
 
-echo "== C++ unit and API tests"
-ctest --test-dir build --output-on-failure -j 2
+stage "C++ unit and API tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+ctest --preset asan
 
-echo "== console unit tests"
+stage "console unit tests"
 npx vitest run
 
-echo "== browser end-to-end tests"
+stage "browser end-to-end tests ($DV_E2E_WORKERS workers)"
 npx vitest run --config e2e/vitest.config.ts
 
-echo "== host end-to-end test"
+stage "host end-to-end test"
 host/tests/e2e/run.sh
