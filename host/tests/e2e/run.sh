@@ -71,26 +71,22 @@ build_version() {
     return 1
   }
 }
-mkdir -p "$WORK/v2" "$WORK/app" "$WORK/updates/downloads/linux"
+mkdir -p "$WORK/v2" "$WORK/app"
 # Separate lines: inside an "a && b" list a failing build would not stop the run.
 build_version 1.0.1
 cp "$BUILD/host/dunvelo-staff" "$WORK/v2/"
 build_version 1.0.0
 cp "$BUILD/host/dunvelo-staff" "$WORK/app/"
 
-echo "== host e2e: signed update 1.0.1 for linux-x86_64"
-ARCHIVE=$WORK/updates/downloads/linux/dunvelo-staff-1.0.1.zip
-"$PY" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED); z.write(sys.argv[2], "dunvelo-staff"); z.close()' \
-  "$ARCHIVE" "$WORK/v2/dunvelo-staff"
-minisign -S -s "$WORK/update.key" -m "$ARCHIVE" -t "version:1.0.1" >/dev/null
-"$PY" - "$ARCHIVE" "$UPDATE_PORT" > "$WORK/updates/downloads/linux/latest.json" <<'PYEOF'
-import base64, json, sys
-archive, port = sys.argv[1], sys.argv[2]
-signature = base64.b64encode(open(archive + ".minisig", "rb").read()).decode()
-print(json.dumps({"version": "v1.0.1", "notes": "e2e update", "pub_date": "2026-01-01T00:00:00Z",
-                  "platforms": {"linux-x86_64": {"url": f"https://127.0.0.1:{port}/downloads/linux/dunvelo-staff-1.0.1.zip",
-                                                 "signature": signature}}}))
-PYEOF
+echo "== host e2e: signed update 1.0.1 for linux-x86_64, made by the release script"
+# The update step then proves that the host accepts what a release publishes.
+DV_RELEASE_BINARY="$WORK/v2/dunvelo-staff" DV_RELEASE_PUBKEY="$WORK/update.pub" DV_RELEASE_NOTES="e2e update" \
+  "$ROOT/scripts/release.sh" 1.0.1 linux-x86_64 "$WORK/update.key" "$WORK/updates/downloads/linux" \
+  "https://127.0.0.1:$UPDATE_PORT/downloads/linux" >"$WORK/release.txt" 2>&1 || {
+  echo "host e2e: the release script failed:" >&2
+  cat "$WORK/release.txt" >&2
+  exit 1
+}
 
 echo "== host e2e: desktop for the run (home, opener, display)"
 private_home "$WORK"
