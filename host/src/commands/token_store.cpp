@@ -19,6 +19,8 @@ struct Wiped {
   Buffer& buffer;
   ~Wiped() { sodium_memzero(buffer.data(), buffer.size()); }
 };
+template <typename Buffer>
+Wiped(Buffer&) -> Wiped<Buffer>;  // spelled out for compilers without aggregate deduction
 
 }  // namespace
 
