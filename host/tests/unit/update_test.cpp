@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
@@ -214,6 +216,19 @@ TEST_F(UpdateDownload, RefusesChangedBytesAnotherKeyOrAnotherVersion) {
             "The endpoint response may have been tampered with to force installing a different release.");
 }
 
+TEST_F(UpdateDownload, ReadsTheVersionPartBetweenOtherParts) {
+  // The comment scripts/release.sh signs: the version part ends at the tab before the target.
+  const auto comment = [](const std::string& version) {
+    return "timestamp:1765700000\tfile:dunvelo-staff-" + version + "-linux-x86_64.zip\tversion:" + version +
+           "\ttarget:linux-x86_64";
+  };
+  http.answers[kPackage] = {200, package};
+  EXPECT_EQ(download(found(key->sign(package, comment("1.0.1")))), test::bytes_of(package));
+  EXPECT_EQ(error_of([&] { download(found(key->sign(package, comment("1.0.2")))); }),
+            "The update was signed for version 1.0.2 but the update endpoint announced version 1.0.1. "
+            "The endpoint response may have been tampered with to force installing a different release.");
+}
+
 TEST_F(UpdateDownload, RefusesAnEditedTrustedComment) {
   http.answers[kPackage] = {200, package};
   const auto signature = key->sign(package, "version:1.0.2");
@@ -389,6 +404,39 @@ TEST(Installer, TakesOnlyPlainFilesNamedInsideTheArchive) {
 
   install_linux(test::make_zip({{"dunvelo-staff", "/bin/sh", kLink}, {"pkg/dunvelo-staff", "new", kFile}}), program);
   EXPECT_EQ(test::read_text(program), "new");
+}
+
+// The archive's word for an entry's size, in its local and central headers,
+// changed to `size`: the data stays what it was.
+std::vector<std::uint8_t> claiming_size(std::vector<std::uint8_t> zip, std::uint32_t size) {
+  const auto patch = [&](std::string_view signature, std::size_t offset) {
+    const auto at = std::search(zip.begin(), zip.end(), signature.begin(), signature.end());
+    ASSERT_NE(at, zip.end());
+    for (int i = 0; i < 4; ++i) at[static_cast<std::ptrdiff_t>(offset) + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  };
+  patch(std::string_view("PK\x03\x04", 4), 22);
+  patch(std::string_view("PK\x01\x02", 4), 24);
+  return zip;
+}
+
+TEST(Installer, ReadsAnEntryAsItInflatesNotAsTheArchiveClaims) {
+  const auto zip = test::make_zip({{"dunvelo-staff", std::string(100, 'x')}});
+  const struct {
+    const char* what;
+    std::uint32_t claimed;
+    std::string error;
+  } cases[] = {
+      // Found by fuzzing: the claimed size was allocated before a byte was read.
+      {"four gigabytes claimed", 0xFFFFFF00u, "the update archive could not be read: entry dunvelo-staff is too large"},
+      {"more than it holds", 101, "the update archive could not be read: damaged entry dunvelo-staff"},
+      {"less than it holds", 99, "the update archive could not be read: damaged entry dunvelo-staff"},
+  };
+  for (const auto& c : cases) {
+    const auto archive = claiming_size(zip, c.claimed);
+    EXPECT_EQ(error_of([&] { (void)find_in_zip(archive, [](const std::string&) { return true; }); }), c.error)
+        << c.what;
+  }
+  EXPECT_EQ(find_in_zip(claiming_size(zip, 100), [](const std::string&) { return true; })->bytes.size(), 100u);
 }
 
 // The whole cycle through the bridge, as the console drives it.
