@@ -19,12 +19,14 @@ SHOTS=${DV_TRY_SHOTS:-/tmp/deb-shots}
 SERVER=${DV_SERVER_BIN:-$ROOT/build/server/dunvelo-server}
 MIRROR=${DV_TRY_MIRROR:-http://deb.debian.org/debian}
 BASE=$DIR/base TRY=$DIR/root
+# shellcheck disable=SC2012 # the names are cpack's own
 DEB=${1:-$(ls -t "${DV_PACKAGE_BUILD:-$ROOT/build/package}"/packages/dunvelo-staff_*.deb 2>/dev/null | head -n 1)}
+# shellcheck source=host/tests/e2e/xvfb.sh
 . "$ROOT/host/tests/e2e/xvfb.sh"
 
 fail() { echo "try-package: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, chroot and mounts)"
-[ -n "$DEB" ] && [ -f "$DEB" ] || fail "no .deb given and none made by scripts/package.sh"
+if [ -z "$DEB" ] || [ ! -f "$DEB" ]; then fail "no .deb given and none made by scripts/package.sh"; fi
 [ -x "$SERVER" ] || fail "server $SERVER missing (build it first)"
 for tool in debootstrap chroot Xvfb import xdotool xprop findmnt; do
   command -v "$tool" >/dev/null || fail "$tool missing; run scripts/setup.sh"
@@ -35,7 +37,8 @@ port_busy 8787 && fail "port 8787 is in use; the package's console talks to the 
 mounts_in() { findmnt -rn -o TARGET | grep -E "^$1(/|$)" | sort -r || true; }
 in_root() { chroot "$TRY" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 
-SERVER_PID= XVFB_PID= WORK=$(mktemp -d /tmp/dv-try-package.XXXXXX)
+SERVER_PID='' XVFB_PID=''
+WORK=$(mktemp -d /tmp/dv-try-package.XXXXXX)
 cleanup() {
   set +e
   # The program and whatever it started in the root.
