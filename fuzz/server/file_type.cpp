@@ -1,0 +1,22 @@
+// The first bytes of an upload: the sniffer names one of the accepted types
+// or none, and each purpose admits only what it should.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "files/file_type.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto type = dv::files::content_type_of(bytes);
+  if (type && *type != "image/jpeg" && *type != "image/png" && *type != "image/webp" && *type != "application/pdf")
+    std::abort();
+  (void)dv::files::is_purpose(bytes);
+  if (!type) return 0;
+  // Pictures go everywhere; a PDF only where documents are asked for.
+  for (const auto purpose : {"product_image", "supplier_photo", "content_image", "vehicle_photo"})
+    if (dv::files::purpose_admits(purpose, *type) != (*type != "application/pdf")) std::abort();
+  for (const auto purpose : {"attachment", "vehicle_licence"})
+    if (!dv::files::purpose_admits(purpose, *type)) std::abort();
+  return 0;
+}
