@@ -9,6 +9,7 @@
 #   RUNS=n      also stop a target after n executions
 #   JOBS=n      targets run at once (default 1)
 #   FLAGS=...   extra libFuzzer flags
+#   NO_BUILD=1  run what is built, without configuring or building
 # Each target starts from a copy of its committed seeds (fuzz/corpus/<name>/)
 # in $BUILD/corpus/<name>/, so what it finds never floods the seeds; crash,
 # leak, timeout and out-of-memory inputs go to bench/fuzz/findings/<name>/.
@@ -28,13 +29,15 @@ all_targets() {
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && mapfile -t targets < <(all_targets)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
+if [ -n "${NO_BUILD:-}" ]; then
+  :
+elif [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DDV_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
 fi
 # Build-time tools run under ASan too; their leaks at exit do not matter.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j"${BUILD_JOBS:-2}" \
+[ -n "${NO_BUILD:-}" ] || ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j"${BUILD_JOBS:-2}" \
   --target "${targets[@]/#/fuzz_}" >/dev/null
 
 mkdir -p "$logs"
