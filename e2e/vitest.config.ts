@@ -16,7 +16,9 @@ export default defineConfig({
     pool: 'forks',
     maxWorkers: workerCount,
     fileParallelism: workerCount > 1,
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // A guard against hangs only: with two workers on two cores, the longest
+    // screenshot tests came near a minute on a loaded machine.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 })
