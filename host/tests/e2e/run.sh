@@ -87,6 +87,9 @@ DV_RELEASE_BINARY="$WORK/v2/dunvelo-staff" DV_RELEASE_PUBKEY="$WORK/update.pub" 
   cat "$WORK/release.txt" >&2
   exit 1
 }
+# The program as published (the release strips it): the update must install exactly this.
+"$PY" -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract("dunvelo-staff", sys.argv[2])' \
+  "$WORK/updates/downloads/linux/dunvelo-staff-1.0.1-linux-x86_64.zip" "$WORK/released"
 
 echo "== host e2e: desktop for the run (home, opener, display)"
 private_home "$WORK"
@@ -109,7 +112,7 @@ start_xvfb "host e2e" "$WORK/xvfb.log" || exit 1
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 
-export DV_E2E_WORK=$WORK DV_E2E_APP=$WORK/app/dunvelo-staff DV_E2E_V2=$WORK/v2/dunvelo-staff
+export DV_E2E_WORK=$WORK DV_E2E_APP=$WORK/app/dunvelo-staff DV_E2E_V2=$WORK/released/dunvelo-staff
 export DV_E2E_SERVER=$SERVER DV_E2E_UPDATE_PORT=$UPDATE_PORT DV_E2E_OPENED=$WORK/opened.txt
 export DUNVELO_DEMO_PASSWORD=${DUNVELO_DEMO_PASSWORD:-e2e-Demo-pass-1}
 
