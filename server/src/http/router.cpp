@@ -33,6 +33,12 @@ bool same_shape(const std::vector<std::string>& a, const std::vector<std::string
 
 }  // namespace
 
+std::string Route::pattern() const {
+  std::string text;
+  for (const auto& segment : segments) text += "/" + segment;
+  return text.empty() ? "/" : text;
+}
+
 Route& Router::get(std::string_view p, Access a, Handler h) { return add("GET", p, std::move(a), std::move(h)); }
 Route& Router::post(std::string_view p, Access a, Handler h) { return add("POST", p, std::move(a), std::move(h)); }
 Route& Router::put(std::string_view p, Access a, Handler h) { return add("PUT", p, std::move(a), std::move(h)); }

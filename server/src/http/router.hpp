@@ -33,6 +33,8 @@ struct Route {
   Access access;
   Handler handler;
   bool any_app_version = false;  // answered even to clients below the oldest version
+
+  std::string pattern() const;  // "/users/{id}", as registered
 };
 
 class Router {
@@ -50,6 +52,9 @@ class Router {
   };
   // HEAD is matched as GET.
   Match match(std::string_view method, std::string_view path) const;
+
+  // Every route, in the order registered: for checks that must see them all.
+  const std::deque<Route>& routes() const { return routes_; }
 
  private:
   Route& add(std::string method, std::string_view pattern, Access access, Handler handler);
