@@ -42,7 +42,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* password = "Crash-test-password-2026";
-constexpr int kills = 4;
+constexpr int kills = 6;
 constexpr int orders_at_least = 12;  // per organization, more while kills are still to come
 constexpr int orders_at_most = 400;
 
@@ -134,10 +134,14 @@ class Client {
   Answer post_json(const std::string& path, const Json& body, const std::string& key) {
     return send([&] { return http_.Post(path, headers(key), body.dump(), "application/json"); });
   }
+  Answer get(const std::string& path) {
+    return send([&] { return http_.Get(path, {{"Authorization", "Bearer " + token_}}); });
+  }
   Answer post_form(const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& key) {
     return send([&] { return http_.Post(path, headers(key), items); });
   }
-  int retries() const { return retries_; }
+  int refused() const { return refused_; }
+  int lost() const { return lost_; }
 
  private:
   httplib::Headers headers(const std::string& key) const {
@@ -148,23 +152,28 @@ class Client {
   Answer send(Request request) {
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     for (;;) {
-      if (auto result = request()) return {result->status, Json::parse(result->body, nullptr, false)};
+      auto result = request();
+      if (result) return {result->status, Json::parse(result->body, nullptr, false)};
       if (std::chrono::steady_clock::now() > give_up) return {};
-      ++retries_;
+      // Refused: the server was down and never saw it. Otherwise it may have acted.
+      ++(result.error() == httplib::Error::Connection ? refused_ : lost_);
       std::this_thread::sleep_for(10ms);
     }
   }
 
   httplib::Client http_;
   std::string token_;
-  int retries_ = 0;
+  int refused_ = 0, lost_ = 0;
 };
 
 std::string sign_in(int port, const std::string& email) {
   httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(60s);  // hashing the password is slow on a busy machine
   const Json login = {{"email", email}, {"password", password}};
   auto answer = client.Post("/api/v1/auth/login", login.dump(), "application/json");
-  if (!answer || answer->status != 200) throw std::runtime_error("sign-in of " + email + " failed");
+  if (!answer) throw std::runtime_error("sign-in of " + email + ": " + httplib::to_string(answer.error()));
+  if (answer->status != 200)
+    throw std::runtime_error("sign-in of " + email + ": " + std::to_string(answer->status) + " " + answer->body);
   return Json::parse(answer->body)["data"]["access_token"];
 }
 
@@ -237,7 +246,7 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
   std::vector<std::unique_ptr<Acknowledged>> made;
   std::atomic<bool> killing_done = false;
   std::atomic<int> organizations_left = 2;
-  std::atomic<int> retries = 0;
+  std::atomic<int> refused = 0, lost = 0;
 
   auto organization = [&](int who) {
     Client client(port, org_tokens[who]);
@@ -259,7 +268,13 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
         ack.refusals.push_back("create " + std::to_string(created.status) + " " + created.body.dump());
       } else {
         ack.order_id = created.body["data"]["id"];
-        ack.charge_id = created.body["data"]["charge"]["id"];
+        // The create answer names no charge; the order's detail does.
+        const auto detail = client.get("/api/v1/delivery-orders/" + ack.order_id);
+        if (detail.status == 200) ack.charge_id = detail.body.value("/data/charge/id"_json_pointer, "");
+      }
+      if (!ack.order_id.empty() && ack.charge_id.empty()) {
+        ack.refusals.push_back("no charge in the order's detail");
+      } else if (!ack.charge_id.empty()) {
         const auto uploaded = client.post_form("/api/v1/charges/" + ack.charge_id + "/payments",
                                                {{"receipt", ack.receipt, "receipt.png", "image/png"}},
                                                name + "-receipt");
@@ -273,7 +288,8 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
       made.push_back(std::move(record));
       waiting.notify_all();
     }
-    retries += client.retries();
+    refused += client.refused();
+    lost += client.lost();
     --organizations_left;
     waiting.notify_all();
   };
@@ -295,7 +311,8 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
       if (confirmed.status == 200 && confirmed.body["data"]["status"] == "confirmed") ack->confirmed = true;
       else ack->refusals.push_back("confirm " + std::to_string(confirmed.status) + " " + confirmed.body.dump());
     }
-    retries += client.retries();
+    refused += client.refused();
+    lost += client.lost();
   };
 
   std::vector<std::thread> clients;
@@ -304,10 +321,10 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
   clients.emplace_back(staff);
   clients.emplace_back(staff);
 
-  // Seeded, so a failing run's kill moments can be told apart from another's;
-  // the load itself is timed by the machine.
+  // Seeded: every run kills at the same moments after each start; what is in
+  // flight at that moment still depends on the machine's pace.
   std::mt19937 random(20261215);
-  std::uniform_int_distribution<int> pause_ms(150, 700);
+  std::uniform_int_distribution<int> pause_ms(100, 500);
   for (int k = 0; k < kills; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
     server.kill_now();
@@ -322,9 +339,8 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
   EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty());
 
   ASSERT_GE(made.size(), 2u * orders_at_least);
-  int retried_total = retries;
-  std::cout << made.size() << " orders through " << kills << " kills; " << retried_total
-            << " requests sent again after no answer\n";
+  std::cout << made.size() << " orders through " << kills << " kills; sent again: " << lost.load()
+            << " that lost their answer, " << refused.load() << " refused while the server was down\n";
   for (const auto& ack : made) {
     SCOPED_TRACE(ack->marker);
     EXPECT_TRUE(ack->refusals.empty()) << ack->refusals.front();
@@ -335,7 +351,8 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
     EXPECT_EQ(db.one("SELECT count(*) FROM charges WHERE subject_id = ?", {ack->order_id}), "1");
     EXPECT_EQ(db.one("SELECT status FROM charges WHERE id = ?", {ack->charge_id}), "paid");
 
-    const auto receipts = db.rows("SELECT id, status, receipt_file_id FROM payments WHERE charge_id = ?", {ack->charge_id});
+    const auto receipts =
+        db.rows("SELECT id, status, receipt_file_id FROM payments WHERE charge_id = ?", {ack->charge_id});
     ASSERT_EQ(receipts.size(), 1u) << "receipts stored for one upload";
     EXPECT_EQ(receipts[0][0], ack->payment_id);
     EXPECT_EQ(receipts[0][1], "confirmed");
