@@ -8,6 +8,8 @@ ROOT=$(cd "$(dirname "$0")/../../.." && pwd)
 HERE=$ROOT/host/tests/e2e
 BUILD=${DV_E2E_BUILD:-$ROOT/build/host-e2e}
 SERVER=${DV_SERVER_BIN:-$ROOT/build/server/dunvelo-server}
+# The console build the host carries, built for http://127.0.0.1:8787.
+CONSOLE=${DV_CONSOLE_DIR:-$ROOT/dist}
 PY=/usr/bin/python3
 . "$HERE/xvfb.sh"
 
@@ -18,7 +20,7 @@ if port_busy 8787; then
   exit 1
 fi
 [ -x "$SERVER" ] || { echo "host e2e: server binary $SERVER missing (build it first)" >&2; exit 1; }
-[ -f "$ROOT/dist/index.html" ] || { echo "host e2e: console build dist/ missing (npm run build)" >&2; exit 1; }
+[ -f "$CONSOLE/index.html" ] || { echo "host e2e: console build $CONSOLE missing (npm run build)" >&2; exit 1; }
 
 # Everything the run starts comes from scripts/packages.txt (node: scripts/setup.sh).
 for tool in minisign openssl cmake ninja Xvfb openbox dbus-run-session gnome-keyring-daemon setsid node \
@@ -60,7 +62,7 @@ UPDATE_PORT=$(free_port)
 
 echo "== host e2e: test builds of the host (1.0.1, then 1.0.0)"
 build_version() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_HOST_AUTOMATION=ON \
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDV_HOST_AUTOMATION=ON -DDV_CONSOLE_DIST="$CONSOLE" \
     -DDV_APP_VERSION="$1" \
     -DDV_UPDATE_ENDPOINT="https://127.0.0.1:$UPDATE_PORT/downloads/linux/latest.json" \
     -DDV_UPDATE_PUBLIC_KEY="$(base64 -w0 "$WORK/update.pub")" \
