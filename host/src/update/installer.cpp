@@ -14,6 +14,9 @@ namespace dv::update {
 
 namespace {
 
+// Far above any build of the program; an entry claiming more is not one.
+constexpr zip_uint64_t kMaxEntryBytes = 512ull * 1024 * 1024;
+
 bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
@@ -81,13 +84,26 @@ std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
         !(stat.valid & ZIP_STAT_SIZE) || !wanted(stat.name) ||
         !plain_file_inside(zip, static_cast<zip_uint64_t>(i), stat.name))
       continue;
-    ArchiveEntry entry{stat.name, std::vector<std::uint8_t>(stat.size)};
+    ArchiveEntry entry{stat.name, {}};
+    if (stat.size > kMaxEntryBytes)
+      throw UpdateError("the update archive could not be read: entry " + entry.name + " is too large");
+    // The size is the archive's own word: the entry is read as it inflates, to
+    // its end so its checksum is checked, and must come out at that size.
     zip_file_t* file = zip_fopen_index(zip, i, 0);
-    const bool read = file != nullptr &&
-                      zip_fread(file, entry.bytes.data(), stat.size) ==
-                          static_cast<zip_int64_t>(stat.size);
+    bool read = file != nullptr;
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    while (read) {
+      const auto n = zip_fread(file, chunk.data(), chunk.size());
+      if (n <= 0) {
+        read = n == 0;
+        break;
+      }
+      read = entry.bytes.size() + static_cast<std::size_t>(n) <= stat.size;
+      entry.bytes.insert(entry.bytes.end(), chunk.begin(), chunk.begin() + n);
+    }
     if (file) zip_fclose(file);
-    if (!read) throw UpdateError("the update archive could not be read: damaged entry " + entry.name);
+    if (!read || entry.bytes.size() != stat.size)
+      throw UpdateError("the update archive could not be read: damaged entry " + entry.name);
     return entry;
   }
   return std::nullopt;
