@@ -15,6 +15,8 @@ namespace {
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
   if (sodium_init() < 0) return std::nullopt;
+  // Nothing decodes to nothing; libsodium must not be handed an empty buffer's null pointer.
+  if (text.empty()) return std::vector<std::uint8_t>{};
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   const char* end = nullptr;

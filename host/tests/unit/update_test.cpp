@@ -247,6 +247,11 @@ TEST_F(UpdateDownload, FailsOnAnUnreadableSignatureOrAFailedRequest) {
   http.answers[kPackage] = {200, package};
   EXPECT_EQ(error_of([&] { download(found("not base64 at all!")); }),
             "failed to decode the update signature: it must be the contents of the signature file as a string");
+  // Found by fuzzing: empty Base64, at either level, reached libsodium with a null buffer.
+  for (const auto& empty : {std::string(), test::base64("untrusted comment: x\n\ntrusted comment: \n\n")})
+    EXPECT_EQ(error_of([&] { download(found(empty)); }), "the update signature is not a minisign signature file");
+  EXPECT_EQ(error_of([] { decode_public_key(test::base64("untrusted comment: x\n\n")); }),
+            "the update public key is not a minisign Ed25519 public key");
   http.answers[kPackage] = {404, "gone"};
   EXPECT_EQ(error_of([&] { download(found(key->sign(package, "version:1.0.1"))); }),
             "Download request failed with status: 404");
