@@ -194,28 +194,33 @@ Charge decide(db::Connection& db, const std::string& id, const auth::User& staff
   return charge;
 }
 
+// What a repeated decision must match to be the same request: the receipt,
+// the action and its checked body.
+std::string decision_request(const http::Context& ctx, std::string_view action, const Json& body) {
+  return "POST /payments/" + ctx.param("id") + "/" + std::string(action) + "\n" + body.dump();
+}
+
 http::Reply confirm(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::payment_confirm());
   const auto reference = optional_member(body, "reference");
   const auth::User& staff = ctx.user();
   const std::string& id = ctx.param("id");
 
-  db::Transaction transaction(ctx.db);
-  // A record cancelled while its receipt waited is not moved on: its money is owed back.
-  const Charge charge = decide(ctx.db, id, staff, "confirmed", reference, std::nullopt,
-                               "status = 'paid', refund_due = subject_cancelled");
-  if (!charge.subject_cancelled) tell_paid(ctx.db, charge, staff);
+  return http::once(ctx, decision_request(ctx, "confirm", body), [&] {
+    // A record cancelled while its receipt waited is not moved on: its money is owed back.
+    const Charge charge = decide(ctx.db, id, staff, "confirmed", reference, std::nullopt,
+                                 "status = 'paid', refund_due = subject_cancelled");
+    if (!charge.subject_cancelled) tell_paid(ctx.db, charge, staff);
 
-  const auto subject = subject_name(charge);
-  const auto amount = money_text(charge.amount_cents, charge.currency);
-  tell_payer(ctx.db, charge, "تم تأكيد الدفع", "Payment confirmed",
-             "استلمنا دفعتك بمبلغ " + amount + " مقابل " + subject.ar + ".",
-             "We received your payment of " + amount + " for " + subject.en + ".");
-  platform::audit(ctx.db, staff.id, "payment.confirm", "payment", id,
-                  {{"status", {"uploaded", "confirmed"}}, {"reference", reference ? Json(*reference) : Json()}});
-  Json payment = payment_by_id(ctx.db, id);
-  transaction.commit();
-  return http::data(std::move(payment));
+    const auto subject = subject_name(charge);
+    const auto amount = money_text(charge.amount_cents, charge.currency);
+    tell_payer(ctx.db, charge, "تم تأكيد الدفع", "Payment confirmed",
+               "استلمنا دفعتك بمبلغ " + amount + " مقابل " + subject.ar + ".",
+               "We received your payment of " + amount + " for " + subject.en + ".");
+    platform::audit(ctx.db, staff.id, "payment.confirm", "payment", id,
+                    {{"status", {"uploaded", "confirmed"}}, {"reference", reference ? Json(*reference) : Json()}});
+    return http::data(payment_by_id(ctx.db, id));
+  });
 }
 
 http::Reply reject(http::Context& ctx) {
@@ -224,22 +229,21 @@ http::Reply reject(http::Context& ctx) {
   const auth::User& staff = ctx.user();
   const std::string& id = ctx.param("id");
 
-  db::Transaction transaction(ctx.db);
-  // Payable again, unless the record ended meanwhile.
-  const Charge charge = decide(ctx.db, id, staff, "rejected", std::nullopt, reason,
-                               "status = CASE WHEN subject_cancelled THEN 'void' ELSE 'unpaid' END");
+  return http::once(ctx, decision_request(ctx, "reject", body), [&] {
+    // Payable again, unless the record ended meanwhile.
+    const Charge charge = decide(ctx.db, id, staff, "rejected", std::nullopt, reason,
+                                 "status = CASE WHEN subject_cancelled THEN 'void' ELSE 'unpaid' END");
 
-  const auto subject = subject_name(charge);
-  const bool again = !charge.subject_cancelled;
-  tell_payer(ctx.db, charge, "رُفض إيصال الدفع", "Receipt rejected",
-             "رُفض إيصالك الخاص بـ" + subject.ar + ": " + reason + (again ? ". ارفع إيصالًا جديدًا." : "."),
-             "Your receipt for " + subject.en + " was rejected: " + reason +
-                 (again ? ". Upload a new receipt." : "."));
-  platform::audit(ctx.db, staff.id, "payment.reject", "payment", id,
-                  {{"status", {"uploaded", "rejected"}}, {"reason", reason}});
-  Json payment = payment_by_id(ctx.db, id);
-  transaction.commit();
-  return http::data(std::move(payment));
+    const auto subject = subject_name(charge);
+    const bool again = !charge.subject_cancelled;
+    tell_payer(ctx.db, charge, "رُفض إيصال الدفع", "Receipt rejected",
+               "رُفض إيصالك الخاص بـ" + subject.ar + ": " + reason + (again ? ". ارفع إيصالًا جديدًا." : "."),
+               "Your receipt for " + subject.en + " was rejected: " + reason +
+                   (again ? ". Upload a new receipt." : "."));
+    platform::audit(ctx.db, staff.id, "payment.reject", "payment", id,
+                    {{"status", {"uploaded", "rejected"}}, {"reason", reason}});
+    return http::data(payment_by_id(ctx.db, id));
+  });
 }
 
 http::Reply refund(http::Context& ctx) {
@@ -249,37 +253,37 @@ http::Reply refund(http::Context& ctx) {
   const auth::User& staff = ctx.user();
   const std::string& id = ctx.param("id");
 
-  db::Transaction transaction(ctx.db);
-  const Charge charge = charge_of_payment(ctx.db, id);
-  std::int64_t refunded = 0;
-  {
-    auto row = ctx.db.query("SELECT status, refunded_cents FROM payments WHERE id = ?", id);
-    row.step();
-    if (row.text(0) != "confirmed") throw http::Error(409, "PAYMENT_STATE");
-    refunded = row.integer(1);
-  }
-  if (refunded >= charge.amount_cents) throw http::Error(409, "PAYMENT_STATE");
-  if (cents > charge.amount_cents - refunded) http::refuse_field("amount", "too_big");
-  ctx.db.run(
-      "UPDATE payments SET refunded_cents = refunded_cents + ? "
-      "WHERE id = ? AND status = 'confirmed' AND refunded_cents + ? <= ?",
-      cents, id, cents, charge.amount_cents);
-  if (ctx.db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
-  ctx.db.run("INSERT INTO refunds (payment_id, amount_cents, reason, by_id, at) VALUES (?, ?, ?, ?, ?)", id, cents,
-             reason, staff.id, auth::unix_now());
-  const bool whole = refunded + cents == charge.amount_cents;
-  if (whole) ctx.db.run("UPDATE charges SET status = 'refunded', refund_due = 0 WHERE id = ?", charge.id);
+  // A refund adds a row: its retry after a lost answer must not add a second.
+  return http::once(ctx, decision_request(ctx, "refunds", body), [&] {
+    const Charge charge = charge_of_payment(ctx.db, id);
+    std::int64_t refunded = 0;
+    {
+      auto row = ctx.db.query("SELECT status, refunded_cents FROM payments WHERE id = ?", id);
+      row.step();
+      if (row.text(0) != "confirmed") throw http::Error(409, "PAYMENT_STATE");
+      refunded = row.integer(1);
+    }
+    if (refunded >= charge.amount_cents) throw http::Error(409, "PAYMENT_STATE");
+    if (cents > charge.amount_cents - refunded) http::refuse_field("amount", "too_big");
+    ctx.db.run(
+        "UPDATE payments SET refunded_cents = refunded_cents + ? "
+        "WHERE id = ? AND status = 'confirmed' AND refunded_cents + ? <= ?",
+        cents, id, cents, charge.amount_cents);
+    if (ctx.db.changes() != 1) throw http::Error(409, "PAYMENT_STATE");
+    ctx.db.run("INSERT INTO refunds (payment_id, amount_cents, reason, by_id, at) VALUES (?, ?, ?, ?, ?)", id, cents,
+               reason, staff.id, auth::unix_now());
+    const bool whole = refunded + cents == charge.amount_cents;
+    if (whole) ctx.db.run("UPDATE charges SET status = 'refunded', refund_due = 0 WHERE id = ?", charge.id);
 
-  const auto subject = subject_name(charge);
-  const auto amount = money_text(cents, charge.currency);
-  tell_payer(ctx.db, charge, "تم تسجيل استرداد", "Refund recorded",
-             "سُجّل استرداد مبلغ " + amount + " عن " + subject.ar + ": " + reason + ".",
-             "A refund of " + amount + " for " + subject.en + " was recorded: " + reason + ".");
-  platform::audit(ctx.db, staff.id, "payment.refund", "payment", id,
-                  {{"refunded", {amount_json(refunded), amount_json(refunded + cents)}}, {"reason", reason}});
-  Json payment = payment_by_id(ctx.db, id);
-  transaction.commit();
-  return http::data(std::move(payment));
+    const auto subject = subject_name(charge);
+    const auto amount = money_text(cents, charge.currency);
+    tell_payer(ctx.db, charge, "تم تسجيل استرداد", "Refund recorded",
+               "سُجّل استرداد مبلغ " + amount + " عن " + subject.ar + ": " + reason + ".",
+               "A refund of " + amount + " for " + subject.en + " was recorded: " + reason + ".");
+    platform::audit(ctx.db, staff.id, "payment.refund", "payment", id,
+                    {{"refunded", {amount_json(refunded), amount_json(refunded + cents)}}, {"reason", reason}});
+    return http::data(payment_by_id(ctx.db, id));
+  });
 }
 
 }  // namespace

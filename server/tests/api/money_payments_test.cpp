@@ -197,6 +197,52 @@ TEST_F(Money, UploadRepeatedWithItsKeyGetsTheFirstAnswerAndStoresNothingNew) {
   EXPECT_EQ(receipts_of(made.charge_id), 1);
 }
 
+// A staff member's decision repeated after its answer was lost: with the
+// key the repeat gets the first answer and changes nothing, where it used to
+// be refused (confirm, reject) or recorded a second refund.
+TEST_F(Money, DecisionsRepeatedWithTheirKeyGetTheFirstAnswerAndChangeNothing) {
+  const auto staff = bearer(sign_in("employee@dunvelo.test"));
+  const auto keyed = [&](const std::string& key) {
+    auto headers = staff;
+    headers.emplace("Idempotency-Key", key);
+    return headers;
+  };
+  const auto confirmed = charge("org@dunvelo.test", 10'000);
+  const auto rejected = charge("org@dunvelo.test", 10'000);
+  const auto to_confirm = uploaded(confirmed.charge_id);
+  const auto to_reject = uploaded(rejected.charge_id);
+  struct Case {
+    std::string payment, action;
+    Json body;
+  };
+  const Case cases[] = {
+      {to_confirm, "confirm", {{"reference", "TRX-1"}}},
+      {to_reject, "reject", {{"reason", "The amount did not arrive"}}},
+      {to_confirm, "refunds", {{"amount", 40}, {"reason", "Part of the load was not carried"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    const std::string path = "/payments/" + c.payment + "/" + c.action;
+    const auto first = call("POST", path, c.body, keyed("decision-" + c.action));
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    const auto repeat = call("POST", path, c.body, keyed("decision-" + c.action));
+    EXPECT_EQ(repeat.status, 200) << repeat.body.dump();
+    EXPECT_EQ(repeat.body, first.body);
+    Json other = c.body;
+    other["reason"] = "another reason";
+    if (c.action == "confirm") other = {{"reference", "TRX-2"}};
+    EXPECT_EQ(call("POST", path, other, keyed("decision-" + c.action)).error_code(), "IDEMPOTENCY_KEY_REUSED");
+    auto audited = db()->query("SELECT count(*) FROM audit_log WHERE action = ? AND subject_id = ?",
+                               "payment." + (c.action == "refunds" ? "refund"s : c.action), c.payment);
+    audited.step();
+    EXPECT_EQ(audited.integer(0), 1);
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM refunds WHERE payment_id = ?", to_confirm), 1);
+  EXPECT_EQ(paid_calls(confirmed.subject_id), 1);
+  EXPECT_EQ(charge_status(confirmed.charge_id), "paid");
+  EXPECT_EQ(charge_status(rejected.charge_id), "unpaid");
+}
+
 class MoneyLostAnswer : public Money {
  protected:
   void configure(http::Config& config) override {
