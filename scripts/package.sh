@@ -29,7 +29,7 @@ desktop-file-validate "$ROOT/host/packaging/sd.dunvelo.staff.desktop"
 
 echo "== package: cpack"
 rm -rf "$BUILD/packages"
-(cd "$BUILD" && cpack -G DEB --config CPackConfig.cmake >"$BUILD/cpack.log") || {
+(cd "$BUILD" && cpack -G DEB --config CPackConfig.cmake >"$BUILD/cpack.log" 2>&1) || {
   cat "$BUILD/cpack.log" >&2
   exit 1
 }
