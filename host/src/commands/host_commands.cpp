@@ -73,6 +73,10 @@ void register_self_update(bridge::Registry& registry, Services& s) {
                                                    update::current_target_keys(), s.http);
   registry.add("update_check", {Runs::on_worker, [&s, updater](const Args&) -> Task {
                  return [&s, updater] {
+#ifndef _WIN32
+                   // An install that could only fail is not offered.
+                   if (!update::can_replace_program(s.process.executable_path())) return Outcome::resolve();
+#endif
                    auto found = updater->check();
                    if (!found) return Outcome::resolve();
                    const auto rid = s.resources.add(found);

@@ -60,5 +60,9 @@ void install_linux(std::span<const std::uint8_t> archive, const std::filesystem:
   }
 }
 
+bool can_replace_program(const std::filesystem::path& executable) {
+  return ::access(executable.parent_path().c_str(), W_OK) == 0;
+}
+
 }  // namespace dv::update
 #endif

@@ -69,4 +69,9 @@ void install_windows(const Installer& installer, const config::UpdateSettings& s
 // it and renamed over it. Throws UpdateError; the old file stays on failure.
 void install_linux(std::span<const std::uint8_t> archive, const std::filesystem::path& executable);
 
+// Linux: whether install_linux could put a new file beside the program. A
+// program in a folder we cannot write (a system package under /usr/bin) is
+// updated by the package manager, so it is offered no update of its own.
+bool can_replace_program(const std::filesystem::path& executable);
+
 }  // namespace dv::update

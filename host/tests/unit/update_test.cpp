@@ -483,12 +483,25 @@ TEST(UpdateCommands, CheckDownloadInstallAndRestartIntoTheNewVersion) {
   EXPECT_EQ(host.process.restarts, 1);
 }
 
+TEST(UpdateCommands, AProgramWhoseFolderCannotBeWrittenIsOfferedNoUpdate) {
+  auto config = config::build_host_config();
+  config.update.endpoints = {kEndpoint};
+  test::TestHost host(config);
+  host.process.executable = "/nonexistent-dunvelo-folder/dunvelo-staff";
+  host.http.answers[kEndpoint] = {200, "not even asked"};
+  EXPECT_EQ(host.call("update_check"), json({{"ok", nullptr}}));
+  EXPECT_TRUE(host.http.requests.empty());
+}
+
 TEST(UpdateCommands, ANoUpdateAnswerAndAFailedDownloadLeaveNothingBehind) {
   auto config = config::build_host_config();
   config.update.endpoints = {kEndpoint};
   test::TestHost host(config);
+  test::TempDir dir;
+  host.process.executable = dir.path() / "dunvelo-staff";
   host.http.answers[kEndpoint] = {204, ""};
   EXPECT_EQ(host.call("update_check"), json({{"ok", nullptr}}));
+  EXPECT_EQ(host.http.requests.size(), 1u);
   EXPECT_EQ(host.call("update_download", {{"onEvent", 1}, {"rid", 1}}),
             json({{"error", "no update with resource id 1"}}));
   EXPECT_EQ(host.call("update_install", {{"updateRid", 1}, {"bytesRid", 2}}),
