@@ -12,6 +12,23 @@ namespace {
   throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+// Replaces SQLite's own automatic checkpoint, which only copies what no
+// reader still needs: under steady overlapping reads it never reaches the
+// log's end, so the log never starts over and grows without bound (a soak
+// saw 1 GB in ten minutes, every read slowing with it). Past a limit the
+// committing connection waits for the readers of old snapshots and starts
+// the log over, truncated.
+constexpr int passive_checkpoint_pages = 1000;  // SQLite's default
+constexpr int restart_checkpoint_pages = 8192;  // 32 MiB of 4 KiB pages
+
+int checkpoint_after_commit(void*, sqlite3* db, const char* schema, int pages) {
+  if (pages >= restart_checkpoint_pages)
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  else if (pages >= passive_checkpoint_pages)
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;  // a busy checkpoint is tried again after a later commit
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -69,6 +86,7 @@ Connection::Connection(const std::filesystem::path& file) {
   }
   sqlite3_busy_timeout(handle_, 5000);
   execute_script("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+  sqlite3_wal_hook(handle_, checkpoint_after_commit, nullptr);
 }
 
 Connection::~Connection() { sqlite3_close(handle_); }

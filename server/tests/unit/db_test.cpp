@@ -2,7 +2,10 @@
 // SQL, and transactions that undo what was not committed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "db/database.hpp"
 #include "db/migrations.hpp"
@@ -78,6 +81,40 @@ TEST_F(DatabaseTest, ATransactionLeftWithoutCommitIsUndone) {
     transaction.commit();
   }
   EXPECT_TRUE(db->query("SELECT 1 FROM settings WHERE key = 'kept'").step());
+}
+
+// Readers that overlap without pause (one always holds a snapshot) kept
+// SQLite's own checkpoint from ever reaching the log's end, so the log grew
+// by every write, a gigabyte in a ten-minute soak. It must start over once
+// past its limit (8192 pages) however busy the readers are.
+TEST_F(DatabaseTest, WriteAheadLogStaysBoundedUnderOverlappingReaders) {
+  const auto file = dir_ / "wal.sqlite";
+  db::Connection writer(file);
+  writer.run("CREATE TABLE t (b BLOB)");
+  writer.run("INSERT INTO t (b) VALUES (x'00')");
+
+  std::atomic<bool> reading_started = false, stop = false;
+  std::thread reading([&] {
+    db::Connection first(file), second(file);
+    db::Connection* readers[] = {&first, &second};
+    std::optional<db::Statement> held[2];
+    held[0].emplace(first.query("SELECT max(rowid) FROM t"));
+    held[0]->step();
+    reading_started = true;
+    for (int i = 1; !stop; i ^= 1) {
+      held[i].emplace(readers[i]->query("SELECT max(rowid) FROM t"));
+      held[i]->step();
+      held[i ^ 1].reset();  // the newer snapshot is taken before the older goes
+    }
+  });
+  while (!reading_started) std::this_thread::yield();
+  // 1000 commits of 64 KiB: 16,000 pages and more in all.
+  for (int i = 0; i < 1000; ++i) writer.run("INSERT INTO t (b) VALUES (randomblob(65536))");
+  stop = true;
+  reading.join();
+
+  const auto wal = std::filesystem::file_size(file.string() + "-wal");
+  EXPECT_LT(wal, 36u << 20) << "the log never started over";
 }
 
 }  // namespace
