@@ -26,7 +26,34 @@ let socketErrors = 0
 // A PNG signature is enough for the server to take the bytes as a picture.
 const png = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), Buffer.from(' soak receipt')])
 
-function request(method, path, { token, json, form, key } = {}) {
+// Requests wait here for one of the connections rather than in the agent,
+// so each is built, and its token read, when it goes out.
+let free = connections
+const queue = []
+async function slot() {
+  if (free > 0) {
+    free -= 1
+    return
+  }
+  await new Promise((resolve) => queue.push(resolve))
+}
+function release() {
+  const next = queue.shift()
+  if (next) next()
+  else free += 1
+}
+
+async function request(method, path, options = {}) {
+  await slot()
+  try {
+    return await send(method, path, options)
+  } finally {
+    release()
+  }
+}
+
+function send(method, path, { as, json, form, key } = {}) {
+  const token = as && tokens[as]
   const headers = {}
   let body
   if (token) headers.authorization = `Bearer ${token}`
@@ -126,7 +153,7 @@ const freeDriver = (category) =>
 async function create() {
   const owner = Math.random() < 0.5 ? 'org' : 'company'
   const body = orderBody()
-  const answer = await request('POST', '/delivery-orders', { token: tokens[owner], json: body, key: randomUUID() })
+  const answer = await request('POST', '/delivery-orders', { as: owner, json: body, key: randomUUID() })
   if (expected(answer, 201)) {
     const order = answer.body.data
     seen.push(order.id)
@@ -140,12 +167,12 @@ const progress = {
   async upload(order) {
     // The create answer names no charge: the organization opens its order, as the console does.
     if (!order.charge) {
-      const detail = await request('GET', `/delivery-orders/${order.id}`, { token: tokens[order.owner] })
+      const detail = await request('GET', `/delivery-orders/${order.id}`, { as: order.owner })
       if (!expected(detail, 200)) return false
       order.charge = detail.body.data.charge.id
     }
     const answer = await request('POST', `/charges/${order.charge}/payments`,
-      { token: tokens[order.owner], form: { receipt: png, note: 'تحويل بنكي' }, key: randomUUID() })
+      { as: order.owner, form: { receipt: png, note: 'تحويل بنكي' }, key: randomUUID() })
     if (!expected(answer, 201)) return false
     order.payment = answer.body.data.id
     stages.confirm.push(order)
@@ -155,13 +182,13 @@ const progress = {
     if (!order.rejected && Math.random() < 0.1) {
       order.rejected = true
       const answer = await request('POST', `/payments/${order.payment}/reject`,
-        { token: tokens.employee, json: { reason: 'لم يصل المبلغ' }, key: randomUUID() })
+        { as: 'employee', json: { reason: 'لم يصل المبلغ' }, key: randomUUID() })
       if (!expected(answer, 200)) return false
       stages.upload.push(order)
       return true
     }
     const answer = await request('POST', `/payments/${order.payment}/confirm`,
-      { token: tokens.employee, json: { reference: `TRX-${order.id.slice(-8)}` }, key: randomUUID() })
+      { as: 'employee', json: { reference: `TRX-${order.id.slice(-8)}` }, key: randomUUID() })
     if (!expected(answer, 200)) return false
     stages.assign.push(order)
     return true
@@ -175,7 +202,7 @@ const progress = {
     driver.active += 1
     order.driver = driver
     const answer = await request('POST', `/delivery-orders/${order.id}/assign`,
-      { token: tokens.employee, json: { driver_id: driver.id } })
+      { as: 'employee', json: { driver_id: driver.id } })
     if (!expected(answer, 200)) {
       driver.active -= 1
       return false
@@ -185,21 +212,21 @@ const progress = {
   },
   async processing(order) {
     const answer = await request('POST', `/delivery-orders/${order.id}/status`,
-      { token: tokens.employee, json: { to: 'processing' } })
+      { as: 'employee', json: { to: 'processing' } })
     if (!expected(answer, 200)) return false
     stages.shipped.push(order)
     return true
   },
   async shipped(order) {
     const answer = await request('POST', `/delivery-orders/${order.id}/status`,
-      { token: tokens.employee, json: { to: 'shipped' } })
+      { as: 'employee', json: { to: 'shipped' } })
     if (!expected(answer, 200)) return false
     stages.delivered.push(order)
     return true
   },
   async delivered(order) {
     const answer = await request('POST', `/delivery-orders/${order.id}/status`,
-      { token: tokens.employee, form: { to: 'delivered', proof: png } })
+      { as: 'employee', form: { to: 'delivered', proof: png } })
     order.driver.active -= 1
     return expected(answer, 200)
   },
@@ -234,12 +261,12 @@ const reads = [
   () => `/notifications?page=${page()}`,
 ]
 async function list() {
-  const answer = await request('GET', random(reads)(), { token: tokens.employee })
+  const answer = await request('GET', random(reads)(), { as: 'employee' })
   return expected(answer, 200)
 }
 async function detail() {
   if (seen.length === 0) return list()
-  const answer = await request('GET', `/delivery-orders/${random(seen)}`, { token: tokens.employee })
+  const answer = await request('GET', `/delivery-orders/${random(seen)}`, { as: 'employee' })
   return expected(answer, 200)
 }
 
