@@ -294,6 +294,12 @@ std::string dummy_path(std::string_view pattern) {
   return out;
 }
 
+constexpr const char* org = "org@dunvelo.test";
+constexpr const char* company = "company@dunvelo.test";
+constexpr const char* partner = "partner@dunvelo.test";
+constexpr const char* partner2 = "partner2@dunvelo.test";
+constexpr const char* supplier = "supplier@dunvelo.test";
+
 class AccessMatrix : public ApiTest {
  protected:
   // The first column of the first row, or "".
@@ -303,6 +309,31 @@ class AccessMatrix : public ApiTest {
     return row.step() ? row.text(0) : std::string();
   }
   std::string id_of(const std::string& email) { return one("SELECT id FROM users WHERE email = ?", email); }
+
+  // Another active account of the role, with the demo password.
+  std::string another(const std::string& role, const std::string& than) {
+    return one(
+        "SELECT email FROM users WHERE role = ? AND status = 'active' AND email_verified = 1 "
+        "AND deleted_at IS NULL AND email <> ? ORDER BY email",
+        role, than);
+  }
+
+  // The demo has a single vehicle partner.
+  void add_second_partner(const std::string& email) {
+    const auto hash = one("SELECT password_hash FROM users WHERE email = ?", std::string(partner));
+    auth::create_user(*db(), {"Second Partner", email, "+249912399901", "vehicle_partner", std::nullopt, "active",
+                              true, "en", "", hash});
+  }
+
+  // Signed in once per test and account.
+  const httplib::Headers& as(const std::string& email) {
+    auto found = sessions_.find(email);
+    if (found == sessions_.end()) found = sessions_.emplace(email, bearer(sign_in(email))).first;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, httplib::Headers> sessions_;
 };
 
 TEST_F(AccessMatrix, every_caller_on_every_route_as_the_table_says) {
@@ -434,6 +465,8 @@ const OwnRule own_rules[] = {
     {"POST /quote-requests/{id}/award", "invitation", R"({"quote_id":"0AAAAAAAAAAAAAAAAAAAAAAAAA"})", 'F', 'N'},
     {"POST /quote-requests/{id}/close", "invitation", "{}", 'F', 'N'},
     {"PUT /quote-requests/{id}/my-quote", "invitation", quote_body, 'y', 'N'},
+    // A request pricing a solution is the asked supplier's and staff's, never the client's.
+    {"GET /quote-requests/{id}", "solution's invitation", nullptr, 'y', 'N'},
     {"GET /products?catalog_id={id}", "catalogue", nullptr, 'y', 'F'},
     {"PATCH /catalogs/{id}", "catalogue", R"({"title":"Building materials"})", 'y', 'F'},
     {"PATCH /products/{id}", "product", R"({"name":"Portland cement"})", 'y', 'F'},
@@ -450,26 +483,10 @@ const OwnRule own_rules[] = {
     {"POST /notifications/{id}/read", "staff notification", nullptr, 'y', 'N'},
 };
 
-constexpr const char* org = "org@dunvelo.test";
-constexpr const char* company = "company@dunvelo.test";
-constexpr const char* partner = "partner@dunvelo.test";
-constexpr const char* partner2 = "partner2@dunvelo.test";
-constexpr const char* supplier = "supplier@dunvelo.test";
-
 TEST_F(AccessMatrix, another_clients_record_is_refused_and_the_owners_call_is_not) {
-  // A second vehicle partner: the demo has one.
-  {
-    auth::NewUser second{"Second Partner", partner2, "+249912399901", "vehicle_partner", std::nullopt, "active",
-                         true, "en", "", one("SELECT password_hash FROM users WHERE email = ?", partner)};
-    auth::create_user(*db(), second);
-  }
-  const std::string driver2 = one(
-      "SELECT email FROM users WHERE role = 'driver' AND status = 'active' AND email_verified = 1 "
-      "AND deleted_at IS NULL AND email <> 'driver@dunvelo.test' ORDER BY email");
-  const std::string supplier2 = one(
-      "SELECT email FROM users WHERE role = 'supplier' AND status = 'active' AND email_verified = 1 "
-      "AND email <> ? ORDER BY email",
-      supplier);
+  add_second_partner(partner2);
+  const std::string driver2 = another("driver", "driver@dunvelo.test");
+  const std::string supplier2 = another("supplier", supplier);
   ASSERT_FALSE(driver2.empty());
   ASSERT_FALSE(supplier2.empty());
 
@@ -513,6 +530,10 @@ TEST_F(AccessMatrix, another_clients_record_is_refused_and_the_owners_call_is_no
   add("invitation", supplier, supplier2,
       "SELECT request_id FROM supplier_quotes WHERE supplier_id = ?1 AND request_id NOT IN "
       "(SELECT request_id FROM supplier_quotes WHERE supplier_id = ?2) ORDER BY status = 'invited' DESC");
+  add("solution's invitation", supplier, company,
+      "SELECT supplier_quotes.request_id FROM supplier_quotes JOIN quote_requests "
+      "ON quote_requests.id = supplier_quotes.request_id JOIN solutions ON solutions.id = quote_requests.solution_id "
+      "WHERE supplier_quotes.supplier_id = ?1 AND solutions.organization_id = ?2");
   add("catalogue", supplier, supplier2, "SELECT id FROM catalogs WHERE supplier_id = ?1 AND ?2 <> ''");
   add("product", supplier, supplier2,
       "SELECT products.id FROM products JOIN catalogs ON catalogs.id = products.catalog_id "
@@ -531,13 +552,6 @@ TEST_F(AccessMatrix, another_clients_record_is_refused_and_the_owners_call_is_no
       "SELECT CAST(id AS TEXT) FROM notifications WHERE user_id = ?1 AND ?2 <> '' ORDER BY id");
   add("staff notification", "admin@dunvelo.test", "employee@dunvelo.test",
       "SELECT CAST(id AS TEXT) FROM notifications WHERE user_id = ?1 AND ?2 <> '' ORDER BY id");
-
-  std::map<std::string, httplib::Headers> sessions;
-  const auto as = [&](const std::string& email) -> const httplib::Headers& {
-    auto found = sessions.find(email);
-    if (found == sessions.end()) found = sessions.emplace(email, bearer(sign_in(email))).first;
-    return found->second;
-  };
 
   for (const OwnRule& rule : own_rules) {
     const Record& record = records[rule.record];
@@ -566,6 +580,81 @@ TEST_F(AccessMatrix, another_clients_record_is_refused_and_the_owners_call_is_no
       EXPECT_TRUE(by_owner.status < 400 || by_owner.status == 409 || by_owner.status == 422)
           << what << " by its owner: " << by_owner.status << " " << by_owner.body.dump();
     }
+  }
+}
+
+// Lists hold the caller's own records only: another client's never shows,
+// on any page, while the owner's list holds them.
+struct ListRule {
+  const char* list;
+  const char* owner;
+  const char* other;
+  const char* owned;  // SQL: the owner's records (?1), as far as the other (?2) may not see them
+};
+
+const ListRule list_rules[] = {
+    {"/delivery-orders", org, company, "SELECT id FROM delivery_orders WHERE organization_id = ?1 AND ?2 <> ''"},
+    {"/delivery-orders", "driver@dunvelo.test", "driver2",
+     "SELECT id FROM delivery_orders WHERE driver_id = ?1 AND ?2 <> '' AND deleted_at IS NULL"},
+    {"/rentals", org, company,
+     "SELECT rentals.id FROM rentals JOIN vehicles ON vehicles.id = rentals.vehicle_id "
+     "WHERE rentals.organization_id = ?1 AND vehicles.owner_id IS NOT ?2"},
+    {"/rentals", partner, partner2,
+     "SELECT rentals.id FROM rentals JOIN vehicles ON vehicles.id = rentals.vehicle_id "
+     "WHERE vehicles.owner_id = ?1 AND ?2 <> ''"},
+    {"/vehicles", org, company, "SELECT id FROM vehicles WHERE owner_id = ?1 AND ?2 <> ''"},
+    {"/vehicles", partner, partner2, "SELECT id FROM vehicles WHERE owner_id = ?1 AND ?2 <> ''"},
+    {"/fleet-requests", org, company, "SELECT id FROM fleet_requests WHERE organization_id = ?1 AND ?2 <> ''"},
+    {"/solution-requests", org, company, "SELECT id FROM solutions WHERE organization_id = ?1 AND ?2 <> ''"},
+    {"/quote-requests", org, company, "SELECT id FROM quote_requests WHERE organization_id = ?1 AND ?2 <> ''"},
+    {"/quote-requests", supplier, "supplier2",
+     "SELECT request_id FROM supplier_quotes WHERE supplier_id = ?1 AND request_id NOT IN "
+     "(SELECT request_id FROM supplier_quotes WHERE supplier_id = ?2)"},
+    {"/catalogs", supplier, "supplier2", "SELECT id FROM catalogs WHERE supplier_id = ?1 AND ?2 <> ''"},
+    {"/products", supplier, "supplier2",
+     "SELECT products.id FROM products JOIN catalogs ON catalogs.id = products.catalog_id "
+     "WHERE catalogs.supplier_id = ?1 AND ?2 <> ''"},
+    {"/notifications", org, company, "SELECT CAST(id AS TEXT) FROM notifications WHERE user_id = ?1 AND ?2 <> ''"},
+};
+
+TEST_F(AccessMatrix, lists_never_show_another_clients_records) {
+  add_second_partner(partner2);
+  const std::map<std::string, std::string> stand_ins = {{"driver2", another("driver", "driver@dunvelo.test")},
+                                                        {"supplier2", another("supplier", supplier)}};
+  const auto email = [&](const std::string& name) {
+    const auto found = stand_ins.find(name);
+    return found == stand_ins.end() ? name : found->second;
+  };
+
+  // Every page of a list.
+  const auto listed = [&](const std::string& list, const std::string& who) {
+    std::set<std::string> ids;
+    for (int page = 1;; ++page) {
+      const auto answer = call("GET", list + "?page=" + std::to_string(page), std::nullopt, as(who));
+      EXPECT_EQ(answer.status, 200) << list << " for " << who << ": " << answer.body.dump();
+      if (answer.status != 200) break;
+      for (const auto& row : answer.body["data"])
+        ids.insert(row["id"].is_string() ? row["id"].get<std::string>() : row["id"].dump());
+      const auto& meta = answer.body["meta"];
+      if (answer.body["data"].empty() || page * meta.value("per_page", 20) >= meta.value("total", 0)) break;
+    }
+    return ids;
+  };
+
+  for (const ListRule& rule : list_rules) {
+    const std::string owner = email(rule.owner);
+    const std::string other = email(rule.other);
+    std::set<std::string> owned;
+    {
+      auto rows = db()->query(rule.owned, id_of(owner), id_of(other));
+      while (rows.step()) owned.insert(rows.text(0));
+    }
+    ASSERT_FALSE(owned.empty()) << rule.list << ": " << owner << " has no records in the demo data";
+    const auto of_owner = listed(rule.list, owner);
+    EXPECT_TRUE(std::ranges::any_of(owned, [&](const auto& id) { return of_owner.contains(id); }))
+        << rule.list << " of " << owner << " shows none of its own records";
+    for (const auto& id : listed(rule.list, other))
+      EXPECT_FALSE(owned.contains(id)) << rule.list << " of " << other << " shows " << id << " of " << owner;
   }
 }
 
