@@ -116,7 +116,8 @@ const accounts = { employee: 'employee@dunvelo.test', admin: 'admin@dunvelo.test
 const tokens = {}
 async function signIn() {
   for (const [who, email] of Object.entries(accounts)) {
-    const answer = await request('POST', '/auth/login', { json: { email, password } })
+    // Past the queue: a renewal waiting behind a backlog would let the old tokens lapse.
+    const answer = await send('POST', '/auth/login', { json: { email, password } })
     if (answer.status !== 200) throw new Error(`sign-in of ${email}: ${answer.status} ${JSON.stringify(answer.body)}`)
     tokens[who] = answer.body.data.access_token
   }
