@@ -28,7 +28,8 @@ std::optional<std::string> write_whole_file(const std::filesystem::path& path,
   errno = 0;
   std::FILE* file = open_for_writing(path);
   if (file == nullptr) return os_error_text(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  // An empty vector's data() may be null, which fwrite must never get.
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int write_errno = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written) return os_error_text(write_errno);
