@@ -20,5 +20,7 @@ export default defineConfig({
     // screenshot tests came near a minute on a loaded machine.
     testTimeout: 120_000,
     hookTimeout: 120_000,
+    // expect.poll gives up after 1 s unless told: too short for a sign-in on a busy machine.
+    expect: { poll: { timeout: 15_000 } },
   },
 })
