@@ -45,13 +45,14 @@ run_one() {
   local name=$1
   local corpus=$build/corpus/$name out=$findings/$name
   mkdir -p "$corpus" "$out"
-  [ -d "$root/fuzz/corpus/$name" ] && cp -n "$root/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
+  if [ -d "$root/fuzz/corpus/$name" ]; then cp -n "$root/fuzz/corpus/$name"/* "$corpus"/; fi
   local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/"
               -rss_limit_mb=2048 -timeout=10)
   [ -n "${RUNS:-}" ] && args+=(-runs="$RUNS")
   [ -f "$root/fuzz/dict/$name.dict" ] && args+=(-dict="$root/fuzz/dict/$name.dict")
-  # shellcheck disable=SC2086
   local start=$SECONDS
+  # FLAGS is a list of flags: split on purpose.
+  # shellcheck disable=SC2086
   "$build/fuzz/fuzz_$name" "${args[@]}" ${FLAGS:-} "$corpus" >"$logs/$name.log" 2>&1 || true
   echo "$((SECONDS - start))" >"$logs/$name.seconds"
   echo "done: $name ($((SECONDS - start)) s)"
