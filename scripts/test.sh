@@ -38,7 +38,9 @@ stage "build: console, server and host"
 stage "build: consoles for the other end-to-end workers"
 for ((n = 2; n <= DV_E2E_WORKERS; n++)); do
   port=$((${DV_E2E_PORT:-8787} + n - 1))
-  DV_SERVER_ORIGIN=http://127.0.0.1:$port npx vite build --logLevel warn --outDir "${DV_E2E_CONSOLES:-build}/console-$port" --emptyOutDir
+  # vite reads a relative outDir against its own root (console/assets)
+  out=$(realpath -m "${DV_E2E_CONSOLES:-build}/console-$port")
+  DV_SERVER_ORIGIN=http://127.0.0.1:$port npx vite build --logLevel warn --outDir "$out" --emptyOutDir
 done
 
 stage "build: sanitizer build of the server, the host and their tests"
