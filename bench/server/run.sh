@@ -17,27 +17,9 @@ extra_notifications=${NOTIFICATIONS:-5000}
 extra_users=${USERS:-40}
 extra_orders=${ORDERS:-10000}
 
-[ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
-for tool in wrk sqlite3 curl; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-data=$(mktemp -d)
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$data"
-}
-trap cleanup EXIT
-
 . bench/server/serve.sh
-port=$(free_port)
-base="http://127.0.0.1:$port/api/v1"
-
-export DUNVELO_DEMO_PASSWORD="bench-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-"$server" --listen "127.0.0.1:$port" --data "$data" --demo >"$data/server.log" 2>&1 &
-server_pid=$!
-wait_until_serving "$server_pid" "$data/server.log" "$base"
+need_tools wrk sqlite3 curl
+start_demo_server "$server" bench
 
 # Realistic size: dozens of customer accounts with their own notifications,
 # and thousands for the benchmark user. Fixed SQL text, no outside input.

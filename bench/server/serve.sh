@@ -1,5 +1,6 @@
-# Shared by the server benchmarks (sourced from the repository root): a free
-# loopback port, and waiting until a started server answers.
+# shellcheck shell=bash
+# Shared by the server benchmarks (sourced from the repository root): the tools
+# they need, a free loopback port, and a demo server of their own.
 . host/tests/e2e/xvfb.sh # port_busy
 
 free_port() {
@@ -20,4 +21,37 @@ wait_until_serving() {
   done
   echo "the server did not answer at $base" >&2
   exit 1
+}
+
+# need_tools TOOL...: ends the benchmark naming the first tool missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
+  done
+}
+
+# start_demo_server SERVER PREFIX [ARG...]: SERVER with a fresh demo database
+# in a new directory ($data) on a free loopback port ($port, API at $base,
+# process $server_pid), the demo password a random one starting with PREFIX
+# ($DUNVELO_DEMO_PASSWORD); stopped and removed when the benchmark exits.
+start_demo_server() {
+  local server=$1 prefix=$2
+  shift 2
+  [ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
+  data=$(mktemp -d)
+  server_pid=
+  trap stop_demo_server EXIT
+  port=$(free_port)
+  base="http://127.0.0.1:$port/api/v1"
+  DUNVELO_DEMO_PASSWORD="$prefix-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+  export DUNVELO_DEMO_PASSWORD
+  "$server" --listen "127.0.0.1:$port" --data "$data" --demo "$@" >"$data/server.log" 2>&1 &
+  server_pid=$!
+  wait_until_serving "$server_pid" "$data/server.log" "$base"
+}
+
+stop_demo_server() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$data"
 }

@@ -16,28 +16,10 @@ server=${2:-build/server/dunvelo-server}
 ceiling=${CEILING:-20}
 connections=${CONNECTIONS:-16}
 
-[ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
-for tool in node sqlite3 curl; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-data=$(mktemp -d)
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$data"
-}
-trap cleanup EXIT
-
 . bench/server/serve.sh
-port=$(free_port)
-base="http://127.0.0.1:$port/api/v1"
-
+need_tools node sqlite3 curl
 # Drivers carry up to 20 orders at once, so assigning seldom waits for a delivery.
-export DUNVELO_DEMO_PASSWORD="soak-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-"$server" --listen "127.0.0.1:$port" --data "$data" --demo --setting driver_max_active=20 >"$data/server.log" 2>&1 &
-server_pid=$!
-wait_until_serving "$server_pid" "$data/server.log" "$base"
+start_demo_server "$server" soak --setting driver_max_active=20
 
 kib() { [ -f "$1" ] && echo $(( ($(stat -c %s "$1") + 1023) / 1024 )) || echo 0; }
 database_size() {
