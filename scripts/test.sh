@@ -32,8 +32,9 @@ trap summary EXIT
 stage "setup"
 ./scripts/setup.sh
 
-stage "build: console, server and host"
-./scripts/build.sh dunvelo-server dunvelo-staff
+# The host e2e builds its own hosts (build/host-e2e), so build/ needs only the server.
+stage "build: console and server"
+./scripts/build.sh dunvelo-server
 
 stage "build: consoles for the other end-to-end workers"
 for ((n = 2; n <= DV_E2E_WORKERS; n++)); do
@@ -43,7 +44,7 @@ for ((n = 2; n <= DV_E2E_WORKERS; n++)); do
   DV_SERVER_ORIGIN=http://127.0.0.1:$port npx vite build --logLevel warn --outDir "$out" --emptyOutDir
 done
 
-stage "build: sanitizer build of the server, the host and their tests"
+stage "build: sanitizer build of the server's and the host's tests"
 cmake --preset asan
 cmake --build --preset asan -j "$(nproc)"
 

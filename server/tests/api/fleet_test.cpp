@@ -510,7 +510,7 @@ TEST_F(Fleet, an_approval_books_every_vehicle_and_bills_the_contract_month_by_mo
             1);
   // The vehicles are no longer free for those days.
   const std::string later = request(d + "-04-30", d + "-05-02");
-  for (const Json& v : call("GET", "/fleet-requests/" + later + "/vehicles", {}, as(admin)).body["data"])
+  for (const Json& v : Json(call("GET", "/fleet-requests/" + later + "/vehicles", {}, as(admin)).body["data"]))
     EXPECT_NE(v["plate"], "PRT 4001");
 }
 

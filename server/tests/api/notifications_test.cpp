@@ -120,7 +120,7 @@ TEST_F(Notifications, ReadAllTouchesOnlyTheCaller) {
 
   EXPECT_EQ(call("POST", "/notifications/read-all", std::nullopt, employee).status, 204);
   EXPECT_EQ(unread(employee), 0);
-  for (const Json& row : list(employee).body["data"]) EXPECT_TRUE(row["read"].get<bool>());
+  for (const Json& row : Json(list(employee).body["data"])) EXPECT_TRUE(row["read"].get<bool>());
   EXPECT_EQ(unread(admin), admin_unread);
 }
 

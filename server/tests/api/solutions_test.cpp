@@ -502,7 +502,7 @@ TEST_F(Solutions, quote_requests_of_a_solution_are_the_staffs_and_the_asked_supp
   // The client never learns of it.
   EXPECT_FALSE(detail(id, client).contains("quote_requests"));
   EXPECT_EQ(call("GET", "/quote-requests/" + request, {}, as(client)).status, 404);
-  for (const Json& entry : call("GET", "/quote-requests?per_page=100", {}, as(client)).body["data"])
+  for (const Json& entry : Json(call("GET", "/quote-requests?per_page=100", {}, as(client)).body["data"]))
     EXPECT_NE(entry["id"], request);
 
   // A supplier asked sees the request without a client, and never the solution.
