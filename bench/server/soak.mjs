@@ -164,6 +164,16 @@ async function create() {
   return expected(answer, 201)
 }
 
+// A staff status move that hands the order on to the next stage.
+function moveTo(to, next) {
+  return async (order) => {
+    const answer = await request('POST', `/delivery-orders/${order.id}/status`, { as: 'employee', json: { to } })
+    if (!expected(answer, 200)) return false
+    stages[next].push(order)
+    return true
+  }
+}
+
 const progress = {
   async upload(order) {
     // The create answer names no charge: the organization opens its order, as the console does.
@@ -211,20 +221,8 @@ const progress = {
     stages.processing.push(order)
     return true
   },
-  async processing(order) {
-    const answer = await request('POST', `/delivery-orders/${order.id}/status`,
-      { as: 'employee', json: { to: 'processing' } })
-    if (!expected(answer, 200)) return false
-    stages.shipped.push(order)
-    return true
-  },
-  async shipped(order) {
-    const answer = await request('POST', `/delivery-orders/${order.id}/status`,
-      { as: 'employee', json: { to: 'shipped' } })
-    if (!expected(answer, 200)) return false
-    stages.delivered.push(order)
-    return true
-  },
+  processing: moveTo('processing', 'shipped'),
+  shipped: moveTo('shipped', 'delivered'),
   async delivered(order) {
     const answer = await request('POST', `/delivery-orders/${order.id}/status`,
       { as: 'employee', form: { to: 'delivered', proof: png } })
