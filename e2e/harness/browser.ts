@@ -32,14 +32,26 @@ export function screenOf(page: Page): string {
   return decodeURIComponent(new URL(page.url()).hash.slice(1))
 }
 
+const loopback = new Set(['127.0.0.1', 'localhost', '[::1]'])
+
 /**
  * A new page in a fresh context (own storage and cookies) that fails the test
- * on any uncaught script error or content-policy violation it reports.
+ * on any uncaught script error or content-policy violation it reports. Nothing
+ * it asks for leaves the machine: a request to another host is refused and
+ * listed with the errors (a test that serves such addresses itself routes them).
  */
 export async function freshPage(browser: Browser): Promise<{ page: Page; errors: string[] }> {
-  const context = await browser.newContext({ locale: 'en-GB', timezoneId: 'Africa/Khartoum' })
-  const page = await context.newPage()
+  // Reduced motion: a scan or a click then meets the settled screen, never a frame of a dialog's fade.
+  const context = await browser.newContext({ locale: 'en-GB', timezoneId: 'Africa/Khartoum', reducedMotion: 'reduce' })
   const errors: string[] = []
+  await context.route(
+    (url) => /^https?:$/.test(url.protocol) && !loopback.has(url.hostname),
+    (route) => {
+      errors.push(`left the machine: ${route.request().url()}`)
+      return route.abort('blockedbyclient')
+    },
+  )
+  const page = await context.newPage()
   page.on('pageerror', (error) => errors.push(error.message))
   page.on('console', (message) => {
     if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text())

@@ -61,7 +61,7 @@ HostConfig build_host_config() {
        "notification_show", "open_url", "restart_app", "update_check", "update_download",
        "update_install", "resource_close"},
   };
-  config.update.endpoints = {build::kUpdateEndpoint};
+  if (*build::kUpdateEndpoint) config.update.endpoints = {build::kUpdateEndpoint};
   config.update.public_key = build::kUpdatePublicKey;
   config.update.ca_file = build::kUpdateCaFile;
   return config;

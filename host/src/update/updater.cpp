@@ -19,6 +19,8 @@ Updater::Updater(config::UpdateSettings settings, std::string current_version,
       http_(http) {}
 
 std::shared_ptr<FoundUpdate> Updater::check() {
+  // Development and test builds have no feed: nothing to ask, nothing offered.
+  if (settings_.endpoints.empty()) return nullptr;
   for (const auto& endpoint : settings_.endpoints)
     if (!endpoint.starts_with("https://"))
       throw UpdateError("The configured updater endpoint must use a secure protocol like `https`.");

@@ -131,6 +131,11 @@ TEST_F(UpdateCheck, Status204MeansNoUpdate) {
   EXPECT_EQ(updater().check(), nullptr);
 }
 
+TEST_F(UpdateCheck, ABuildWithoutAFeedAsksNoOne) {
+  EXPECT_EQ(updater({}).check(), nullptr);
+  EXPECT_TRUE(http.requests.empty());
+}
+
 TEST_F(UpdateCheck, MovesToTheNextEndpointUntilOneAnswers) {
   const std::string first = "https://a.test/latest.json", second = "https://b.test/latest.json";
   answer(first, 503, {{"error", "down"}});

@@ -189,11 +189,10 @@ std::int64_t cents_of(const Json& amount) {
                             : std::llround(amount.get<double>() * 100);
 }
 
-// The first day of this Khartoum month and of the five before it, oldest first.
-std::vector<std::string> last_six_month_starts() {
+// The first day of the month of `today` ("YYYY-MM-DD") and of the five before it, oldest first.
+std::vector<std::string> last_six_month_starts(const std::string& today) {
   using namespace std::chrono;
-  const year_month_day today{floor<days>(system_clock::now() + hours(2))};
-  const year_month current{today.year(), today.month()};
+  const year_month current{year(std::stoi(today.substr(0, 4))), month(std::stoul(today.substr(5, 2)))};
   std::vector<std::string> starts;
   for (int back = 5; back >= 0; --back) {
     const year_month month = current - months(back);
@@ -256,7 +255,7 @@ TEST_F(Dashboard, an_admin_sees_accounts_by_type_money_and_new_accounts_by_month
   }
 
   // Six months, this one last; a new account counts in it and in its kind.
-  const std::vector<std::string> starts = last_six_month_starts();
+  const std::vector<std::string> starts = last_six_month_starts(date_in(0));
   ASSERT_EQ(mine["months"].size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(mine["months"][i]["start"], starts[i]) << i;
   const Answer made = call("POST", "/users",

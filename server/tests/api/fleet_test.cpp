@@ -55,16 +55,6 @@ class Fleet : public ApiTest {
   std::string vehicle(const std::string& plate) { return text_of("SELECT id FROM vehicles WHERE plate = ?", plate); }
   std::string status_of(const std::string& id) { return text_of("SELECT status FROM fleet_requests WHERE id = ?", id); }
 
-  // A Khartoum date `days` from today, "YYYY-MM-DD".
-  static std::string date_in(int days) {
-    const std::time_t at = std::time(nullptr) + 2 * 3600 + static_cast<std::time_t>(days) * 86'400;
-    std::tm parts{};
-    gmtime_r(&at, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-    return text;
-  }
-  static int next_year() { return std::stoi(date_in(0).substr(0, 4)) + 1; }
 
   static Json ask(const std::string& start, const std::string& end, const std::string& type = "other",
                   bool with_driver = false) {
@@ -209,7 +199,7 @@ TEST_F(Fleet, every_action_for_every_user_in_every_status) {
 }
 
 TEST_F(Fleet, requests_are_refused_with_the_reason) {
-  const int y = next_year();
+  const int y = year_ahead(28);
   const std::string start = std::to_string(y) + "-01-31";
   const auto body = [&](const std::string& s, const std::string& e) { return ask(s, e); };
   struct Refused {
@@ -286,7 +276,7 @@ TEST_F(Fleet, an_attachment_must_be_the_senders_upload_and_opens_for_its_organiz
 }
 
 TEST_F(Fleet, free_vehicles_serve_the_type_and_are_free_for_the_whole_contract) {
-  const int y = next_year();
+  const int y = year_ahead(28);
   const std::string d = std::to_string(y);
   // KRT 1001 is booked on 10-11 May; a contract ending the 9th touches it, one ending the 10th overlaps.
   const Answer booked = call("POST", "/rentals",
@@ -333,7 +323,7 @@ TEST_F(Fleet, free_vehicles_serve_the_type_and_are_free_for_the_whole_contract) 
 }
 
 TEST_F(Fleet, offers_are_refused_with_the_reason_and_a_new_offer_replaces_the_old) {
-  const int y = next_year();
+  const int y = year_ahead(28);
   const std::string d = std::to_string(y);
   const std::string id = request(d + "-03-01", d + "-03-30");  // 30 days: not a whole month
   ASSERT_EQ(to(id, "processing").status, 200);
@@ -395,7 +385,7 @@ TEST_F(Fleet, nothing_is_offered_or_approved_once_the_start_has_passed) {
 }
 
 TEST_F(Fleet, an_approval_is_refused_whole_and_the_request_stays_found) {
-  const std::string d = std::to_string(next_year());
+  const std::string d = std::to_string(year_ahead(28));
   // The offer changed after the client read it.
   const std::string changed = found(d + "-02-01", d + "-02-10");
   const Json read = detail(changed, client)["quoted_total"];
@@ -435,9 +425,7 @@ TEST_F(Fleet, an_approval_is_refused_whole_and_the_request_stays_found) {
 
 TEST_F(Fleet, an_approval_books_every_vehicle_and_bills_the_contract_month_by_month) {
   // 31 January to 30 April of a leap year: three whole months, 91 days, with driver.
-  int leap = next_year();
-  while (leap % 4 != 0 || (leap % 100 == 0 && leap % 400 != 0)) ++leap;
-  const std::string d = std::to_string(leap);
+  const std::string d = std::to_string(year_ahead(29));
   const std::string id = request(d + "-01-31", d + "-04-30", "other", true);
   ASSERT_EQ(to(id, "processing").status, 200);
   ASSERT_EQ(offer(id, {{"PRT 4001", "month", 2500000}, {"KRT 1004", "day", 50000.25}}, "USD").status, 200);
@@ -534,7 +522,7 @@ TEST_F(Fleet, the_first_period_is_never_due_sooner_than_the_usual_payment_time) 
 }
 
 TEST_F(Fleet, of_two_answers_at_once_exactly_one_wins) {
-  const std::string d = std::to_string(next_year());
+  const std::string d = std::to_string(year_ahead(28));
   for (int round = 0; round < 6; ++round) {
     const std::string start = d + "-0" + std::to_string(round + 1) + "-01";
     const std::string end = d + "-0" + std::to_string(round + 1) + "-05";
@@ -559,7 +547,7 @@ TEST_F(Fleet, of_two_answers_at_once_exactly_one_wins) {
 }
 
 TEST_F(Fleet, an_approval_racing_a_booking_for_the_same_vehicle_lets_exactly_one_through) {
-  const std::string d = std::to_string(next_year());
+  const std::string d = std::to_string(year_ahead(28));
   for (int round = 0; round < 6; ++round) {
     const std::string start = d + "-0" + std::to_string(round + 1) + "-10";
     const std::string id = found(start, d + "-0" + std::to_string(round + 1) + "-12");

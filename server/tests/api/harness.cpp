@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <sstream>
 #include <string_view>
@@ -41,10 +42,27 @@ void ApiTest::SetUp() {
   http::Config config;
   config.data_dir = data_dir_;
   configure(config);
+  clock_ = config.clock;
   server_ = std::make_unique<http::Server>(config, *database_);
   port_ = server_->bind("127.0.0.1", 0);
   thread_ = std::thread([this] { server_->run(); });
   server_->wait_until_ready();  // so that TearDown's stop() is never lost
+}
+
+std::string ApiTest::date_in(int days) const {
+  const std::time_t at = clock_->now() + 2 * 3600 + static_cast<std::time_t>(days) * 86'400;
+  std::tm parts{};
+  gmtime_r(&at, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+  return text;
+}
+
+int ApiTest::year_ahead(int february_days) const {
+  const auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  int year = std::stoi(date_in(0).substr(0, 4)) + 1;
+  while ((leap(year) ? 29 : 28) != february_days) ++year;
+  return year;
 }
 
 void ApiTest::TearDown() {

@@ -71,11 +71,21 @@ class ApiTest : public ::testing::Test {
   // cost, so that checking it takes long enough for requests to overlap.
   void use_costly_hash(const std::string& email);
 
+  // Dates for requests, counted from the business clock the server reads now
+  // (the real clock, or a test clock as moved): the Khartoum date `days` after
+  // today, "YYYY-MM-DD".
+  std::string date_in(int days) const;
+  // The first year after the business clock's with a February of
+  // `february_days` (28 or 29): its contracts have the same length on any day
+  // the test runs.
+  int year_ahead(int february_days) const;
+
  private:
   std::filesystem::path data_dir_;
   std::unique_ptr<db::Database> database_;
   std::unique_ptr<db::Connection> test_db_;
   std::unique_ptr<http::Server> server_;
+  std::shared_ptr<const platform::Clock> clock_;
   std::thread thread_;
   int port_ = 0;
   std::string admin2fa_key_;

@@ -11,16 +11,6 @@
 namespace dv::test {
 namespace {
 
-// Today in Khartoum, the latest date a payout may carry.
-std::string today() {
-  const std::time_t now = std::time(nullptr) + 2 * 60 * 60;
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char date[11];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-  return date;
-}
-
 class MoneyPayouts : public ApiTest {
  protected:
   std::string user_id(const std::string& email) {
@@ -99,7 +89,7 @@ TEST_F(MoneyPayouts, BalancesArePerPayeeAndCurrencyAndAPayoutPaysExactlyItsEarni
                       {"currency", "USD"},
                       {"earning_ids", still},
                       {"reference", "FIB-77121"},
-                      {"paid_at", today()}},
+                      {"paid_at", date_in(0)}},
                  admin)
                 .status,
             201);
@@ -110,7 +100,7 @@ TEST_F(MoneyPayouts, BalancesArePerPayeeAndCurrencyAndAPayoutPaysExactlyItsEarni
   const auto history = call("GET", "/payouts?page=1", {}, admin);
   ASSERT_EQ(history.status, 200);
   EXPECT_EQ(history.body["data"][0]["reference"], "FIB-77121");
-  EXPECT_EQ(history.body["data"][0]["paid_at"], today());
+  EXPECT_EQ(history.body["data"][0]["paid_at"], date_in(0));
   EXPECT_EQ(history.body["data"][0]["currency"], "USD");
   EXPECT_GE(history.body["meta"]["total"].get<int>(), 4);  // two of the demo and these two
   auto told = db()->query("SELECT count(*) FROM notifications WHERE user_id = ? AND title_en = 'Payout sent'", partner);

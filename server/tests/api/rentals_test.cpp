@@ -43,16 +43,6 @@ class Rentals : public ApiTest {
     return id_of("SELECT id FROM charges WHERE kind = 'rental' AND subject_id = ?", id);
   }
 
-  // A Khartoum date `days` from today, "YYYY-MM-DD".
-  static std::string date_in(int days) {
-    const std::time_t at = std::time(nullptr) + 2 * 3600 + static_cast<std::time_t>(days) * 86'400;
-    std::tm parts{};
-    gmtime_r(&at, &parts);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-    return text;
-  }
-  static int next_year() { return std::stoi(date_in(0).substr(0, 4)) + 1; }
 
   Answer book(const std::string& who, Json body, const std::string& key = "") {
     auto headers = as(who);
@@ -225,9 +215,7 @@ struct Step {
 
 TEST_F(Rentals, intervals_are_read_in_khartoum_time_and_touching_ones_do_not_overlap) {
   // A year ahead with 28 days in February, so the expected ends are fixed.
-  int year = next_year();
-  while ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ++year;
-  const std::string y = std::to_string(year);
+  const std::string y = std::to_string(year_ahead(28));
   const Step steps[] = {
       // 31 January + 1 month ends at the start of 1 March.
       {y + "-01-31", "month", 1, 201, y + "-01-30T22:00:00Z", y + "-02-28T22:00:00Z"},

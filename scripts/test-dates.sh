@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the C++ suites (the sanitizer build, build-asan/) with the machine's
+# clock moved to moments where date faults show: the middle of a month, a
+# month's last half hour, New Year in Khartoum while it is still the old year
+# in UTC, and a leap day's last hours. Moments given as arguments
+# ("YYYY-MM-DD hh:mm:ss", UTC) replace these. The clock keeps running from
+# each moment, the same for every process of the run (faketime, an offset
+# from the real clock); timers and timeouts keep the real monotonic clock.
+#   scripts/test-dates.sh
+#   scripts/test-dates.sh "2029-02-28 23:59:00" -R Fleet   # after --: ctest's own arguments
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+moments=()
+while [ $# -gt 0 ] && [ "$1" != -- ] && [[ $1 != -* ]]; do moments+=("$1"); shift; done
+[ "${1:-}" != -- ] || shift
+[ "${#moments[@]}" -gt 0 ] ||
+  moments=("2027-03-15 10:00:00" "2027-10-31 23:30:00" "2027-12-31 22:30:00" "2028-02-29 21:30:00")
+
+command -v faketime >/dev/null || { echo "test-dates: faketime missing; run scripts/setup.sh" >&2; exit 1; }
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)"
+
+failed=()
+for moment in "${moments[@]}"; do
+  offset=$(($(date -u -d "$moment" +%s) - $(date -u +%s)))
+  echo "== C++ suites at $moment UTC"
+  if ! TZ=UTC faketime -m --exclude-monotonic -f "$(printf '%+d' "$offset")" ctest --preset asan "$@"; then
+    failed+=("$moment")
+  fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'test-dates: failed at %s UTC\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "test-dates: green at every moment"
