@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Runs the C++ suites (the sanitizer build, build-asan/) with the machine's
-# clock moved to moments where date faults show: the middle of a month, a
+# Runs the C++ suites (the sanitizer build, build-asan/) and the console's
+# unit tests with the machine's clock moved to moments where date faults show: the middle of a month, a
 # month's last half hour, New Year in Khartoum while it is still the old year
 # in UTC, and a leap day's last hours. Moments given as arguments
 # ("YYYY-MM-DD hh:mm:ss", UTC) replace these. The clock keeps running from
 # each moment, the same for every process of the run (faketime, an offset
 # from the real clock); timers and timeouts keep the real monotonic clock.
 #   scripts/test-dates.sh
-#   scripts/test-dates.sh "2029-02-28 23:59:00" -R Fleet   # after --: ctest's own arguments
+#   scripts/test-dates.sh "2029-02-28 23:59:00" -- -R Fleet   # after --: ctest's own arguments
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +24,9 @@ cmake --build --preset asan -j "$(nproc)"
 failed=()
 for moment in "${moments[@]}"; do
   offset=$(($(date -u -d "$moment" +%s) - $(date -u +%s)))
-  echo "== C++ suites at $moment UTC"
-  if ! TZ=UTC faketime -m --exclude-monotonic -f "$(printf '%+d' "$offset")" ctest --preset asan "$@"; then
+  at=(env TZ=UTC faketime -m --exclude-monotonic -f "$(printf '%+d' "$offset")")
+  echo "== C++ suites and console unit tests at $moment UTC"
+  if ! "${at[@]}" ctest --preset asan "$@" || ! "${at[@]}" npx vitest run; then
     failed+=("$moment")
   fi
 done

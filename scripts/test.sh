@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# README command 2: sets up a fresh machine and runs every test. The C++ tests
-# run in the sanitizer build (build-asan/); build/ gets only what the
-# end-to-end tests start. Each stage prints its start; the end lists how long
-# each took.
+# README command 2: sets up a fresh machine and runs every test. The server is
+# compiled once, in the sanitizer build (build-asan/) with the tests:
+# its server is the one the end-to-end tests start, so they run under the
+# sanitizers too. Each stage prints its start; the end lists how long each took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Browser e2e files run on this many workers, each with its own port and console build.
-export DV_E2E_WORKERS=${DV_E2E_WORKERS:-2}
+# Browser e2e files run on one worker per core, at most 6, each with its own
+# port and console build.
+cores=$(nproc)
+export DV_E2E_WORKERS=${DV_E2E_WORKERS:-$((cores < 6 ? cores : 6))}
+export DV_SERVER_BIN=${DV_SERVER_BIN:-$PWD/build-asan/server/dunvelo-server}
 
 stage_name= stage_start=$SECONDS
 times=()
@@ -32,9 +35,9 @@ trap summary EXIT
 stage "setup"
 ./scripts/setup.sh
 
-# The host e2e builds its own hosts (build/host-e2e), so build/ needs only the server.
-stage "build: console and server"
-./scripts/build.sh dunvelo-server
+# The host e2e builds its own hosts (build/host-e2e) around dist/.
+stage "build: console"
+npm run build
 
 stage "build: consoles for the other end-to-end workers"
 for ((n = 2; n <= DV_E2E_WORKERS; n++)); do
