@@ -61,6 +61,15 @@ describe('accessibility', () => {
     await page.waitForURL(/#\/en\/admin$/)
   })
 
+  it('asks for less movement and the console moves nothing; without the ask, buttons fade', async () => {
+    await open(page, '/en/admin')
+    const fade = () => page.locator('button').first().evaluate((button) => getComputedStyle(button).transitionDuration)
+    await page.emulateMedia({ reducedMotion: 'no-preference' })
+    expect(await fade()).not.toMatch(/^0s(, 0s)*$/)
+    await page.emulateMedia({ reducedMotion: 'reduce' })
+    expect(await fade()).toMatch(/^0s(, 0s)*$/)
+  })
+
   it.each(cases)('console frame and account page in %s, %s', async (lang, theme) => {
     await page.emulateMedia({ colorScheme: theme })
     await open(page, `/${lang}/admin`)

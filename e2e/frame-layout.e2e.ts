@@ -185,6 +185,8 @@ describe('account: two-step sign-in', () => {
 describe('idle time-out without the server', () => {
   it('rests the warning\'s button like every dialog button, and still signs out locally', async () => {
     const page = await signedIn(demo.employee, true)
+    // The limit is the server's (5 minutes): stopped before the console has it, the 15-minute default would hold.
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('dv_idle_ms'))).toBe('300000')
     await server.stop()
     try {
       await page.clock.runFor(246_000) // the bell's refreshes get no answer meanwhile

@@ -12,11 +12,11 @@ cores=$(nproc)
 export DV_E2E_WORKERS=${DV_E2E_WORKERS:-$((cores < 6 ? cores : 6))}
 export DV_SERVER_BIN=${DV_SERVER_BIN:-$PWD/build-asan/server/dunvelo-server}
 
-stage_name= stage_start=$SECONDS
+stage_name='' stage_start=$SECONDS
 times=()
 end_stage() {
   [ -z "$stage_name" ] || times+=("$(printf '%6ss  %s' $((SECONDS - stage_start)) "$stage_name")")
-  stage_name=
+  stage_name=''
 }
 stage() {
   end_stage
