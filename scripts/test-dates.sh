@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the C++ suites (the sanitizer build, build-asan/) and the console's
-# unit tests with the machine's clock moved to moments where date faults show: the middle of a month, a
-# month's last half hour, New Year in Khartoum while it is still the old year
-# in UTC, and a leap day's last hours. Moments given as arguments
+# unit tests with the machine's clock moved to moments where date faults
+# show: the middle of a month, a month's last half hour, New Year in Khartoum
+# while it is still the old year in UTC, and a leap day's last hours. Moments given as arguments
 # ("YYYY-MM-DD hh:mm:ss", UTC) replace these. The clock keeps running from
 # each moment, the same for every process of the run (faketime, an offset
 # from the real clock); timers and timeouts keep the real monotonic clock.
+# faketime is a preloaded library, loaded before the sanitizer runtime: the
+# asan test preset allows that (verify_asan_link_order=0).
 #   scripts/test-dates.sh
 #   scripts/test-dates.sh "2029-02-28 23:59:00" -- -R Fleet   # after --: ctest's own arguments
 set -euo pipefail
