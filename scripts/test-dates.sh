@@ -8,11 +8,18 @@
 # from the real clock); timers and timeouts keep the real monotonic clock.
 # faketime is a preloaded library, loaded before the sanitizer runtime: the
 # asan test preset allows that (verify_asan_link_order=0).
+# --browser runs the browser suite at each moment too, against the sanitizer
+# build's server, with the console builds command 2 makes (dist/, and
+# build/console-<port> for DV_E2E_WORKERS > 1); the browser itself keeps the
+# real clock and its pages get the moment from Playwright's (e2e/harness).
 #   scripts/test-dates.sh
+#   scripts/test-dates.sh --browser
 #   scripts/test-dates.sh "2029-02-28 23:59:00" -- -R Fleet   # after --: ctest's own arguments
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+browser=false
+[ "${1:-}" != --browser ] || { browser=true; shift; }
 moments=()
 while [ $# -gt 0 ] && [ "$1" != -- ] && [[ $1 != -* ]]; do moments+=("$1"); shift; done
 [ "${1:-}" != -- ] || shift
@@ -30,6 +37,11 @@ for moment in "${moments[@]}"; do
   echo "== C++ suites and console unit tests at $moment UTC"
   if ! "${at[@]}" ctest --preset asan "$@" || ! "${at[@]}" npx vitest run; then
     failed+=("$moment")
+  elif $browser; then
+    echo "== browser suite at $moment UTC"
+    ASAN_OPTIONS=verify_asan_link_order=0 DV_E2E_CLOCK=moved \
+      DV_SERVER_BIN=${DV_SERVER_BIN:-$PWD/build-asan/server/dunvelo-server} \
+      "${at[@]}" npx vitest run --config e2e/vitest.config.ts || failed+=("$moment")
   fi
 done
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -5,9 +5,20 @@ import { ORIGIN } from './server'
 
 export const CHROMIUM = process.env.DV_CHROMIUM || '/usr/bin/chromium'
 
+/**
+ * scripts/test-dates.sh moves the machine's clock for node and the server
+ * (faketime, a preloaded library) but not for the browser, which that library
+ * slows to a crawl: it starts without it, and each page gets the moved moment
+ * from Playwright's clock instead (freshPage).
+ */
+const clockMoved = process.env.DV_E2E_CLOCK === 'moved'
+
 export function launchBrowser(): Promise<Browser> {
+  const env = { ...process.env }
+  if (clockMoved) delete env.LD_PRELOAD
   return chromium.launch({
     executablePath: CHROMIUM,
+    env,
     headless: true,
     args: [
       '--headless',
@@ -51,6 +62,8 @@ export async function freshPage(browser: Browser): Promise<{ page: Page; errors:
       return route.abort('blockedbyclient')
     },
   )
+  // The moved moment, running on from here (see launchBrowser).
+  if (clockMoved) await context.clock.install({ time: Date.now() })
   const page = await context.newPage()
   page.on('pageerror', (error) => errors.push(error.message))
   page.on('console', (message) => {
