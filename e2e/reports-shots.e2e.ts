@@ -4,6 +4,7 @@
 // finding nothing serious.
 import type { Page } from 'playwright-core'
 import { useAdminPage } from './frame-helpers'
+import { yearsOn } from './reports-helpers'
 import { shootScreens } from './shots'
 
 const bench = useAdminPage({
@@ -17,7 +18,7 @@ async function show(page: Page, name: string) {
   await page.locator('select[name=report]').selectOption(name)
   const to = await page.locator('input[name=to]').inputValue()
   const from = page.locator('input[name=from]')
-  await from.fill(`${Number(to.slice(0, 4)) - 1}${to.slice(4)}`)
+  await from.fill(yearsOn(to, -1))
   // The shot shows the screen at rest, not the field just typed in.
   await from.blur()
   await page.locator('.report-table tbody tr').first().waitFor()

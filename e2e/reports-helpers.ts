@@ -1,0 +1,8 @@
+// Dates for the reports' tests.
+
+/** The same day `years` later (earlier when negative), "YYYY-MM-DD"; a 29 February lands on the 28th. */
+export function yearsOn(day: string, years: number): string {
+  const [year, month, date] = day.split('-').map(Number)
+  const lastOfMonth = new Date(Date.UTC(year + years, month, 0)).getUTCDate()
+  return [year + years, month, Math.min(date, lastOfMonth)].map((n) => String(n).padStart(2, '0')).join('-')
+}
