@@ -55,7 +55,6 @@ class Fleet : public ApiTest {
   std::string vehicle(const std::string& plate) { return text_of("SELECT id FROM vehicles WHERE plate = ?", plate); }
   std::string status_of(const std::string& id) { return text_of("SELECT status FROM fleet_requests WHERE id = ?", id); }
 
-
   static Json ask(const std::string& start, const std::string& end, const std::string& type = "other",
                   bool with_driver = false) {
     return {{"vehicle_type", type}, {"vehicle_count", 2}, {"start_date", start}, {"end_date", end},

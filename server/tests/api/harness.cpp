@@ -1,8 +1,8 @@
 #include "harness.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <regex>
 #include <sstream>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
 #include "db/migrations.hpp"
+#include "rentals/interval.hpp"
 #include "seed/seed.hpp"
 
 namespace dv::test {
@@ -50,19 +51,13 @@ void ApiTest::SetUp() {
 }
 
 std::string ApiTest::date_in(int days) const {
-  const std::time_t at = clock_->now() + 2 * 3600 + static_cast<std::time_t>(days) * 86'400;
-  std::tm parts{};
-  gmtime_r(&at, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-  return text;
+  return rentals::date_text(rentals::khartoum_day(clock_->now()) + std::chrono::days(days));
 }
 
 int ApiTest::year_ahead(int february_days) const {
-  const auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-  int year = std::stoi(date_in(0).substr(0, 4)) + 1;
-  while ((leap(year) ? 29 : 28) != february_days) ++year;
-  return year;
+  auto year = std::chrono::year_month_day(rentals::khartoum_day(clock_->now())).year() + std::chrono::years(1);
+  while ((year.is_leap() ? 29 : 28) != february_days) ++year;
+  return static_cast<int>(year);
 }
 
 void ApiTest::TearDown() {

@@ -1,7 +1,6 @@
 // Earnings, balances and payouts; bank accounts; who may reach the money
 // endpoints.
 #include <algorithm>
-#include <ctime>
 #include <set>
 
 #include "db/ids.hpp"

@@ -2,7 +2,6 @@
 // for, where intervals meet, racing bookings, the unpaid deadline on the
 // test clock, payment to earning, idempotent booking and who sees what.
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <set>
 #include <thread>
@@ -42,7 +41,6 @@ class Rentals : public ApiTest {
   std::string charge_of(const std::string& id) {
     return id_of("SELECT id FROM charges WHERE kind = 'rental' AND subject_id = ?", id);
   }
-
 
   Answer book(const std::string& who, Json body, const std::string& key = "") {
     auto headers = as(who);
