@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
   });
   print_row("plain Brotli decode of " + std::string(largest.key), largest.size, decode);
   std::printf("largest file %s: %zu bytes, %zu compressed; answer speed %.2f x a plain decode (median)\n",
-              largest_path.c_str(), largest.size, largest.brotli.size(),
-              decode.median_us / largest_served.median_us);
+              largest_path.c_str(), largest.size, largest.brotli.size(), decode.median_us / largest_served.median_us);
   return 0;
 }

@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dispatcher().handle({"main", kOrigin}, message, [&](std::string reply) {
     ++replies;
     const auto parsed = json::parse(reply, nullptr, false);
-    if (!parsed.is_object() || parsed.size() != 1 || !(parsed.contains("ok") || parsed.contains("error")))
-      std::abort();
+    if (!parsed.is_object() || parsed.size() != 1 || !(parsed.contains("ok") || parsed.contains("error"))) std::abort();
   });
   // Every call is answered exactly once.
   if (replies != 1) std::abort();

@@ -18,9 +18,13 @@ namespace {
 // A throwaway key pair made with minisign for these runs, and the payload
 // its seed signatures cover.
 constexpr const char* kPublicKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDBEQ0ZGQkQ5OTRDRDI3MwpSV1J6MGt5WnZmL2MwRE4wUXMyTXJuOStMNUZSWmp2cksrZ2ozRHlZMEliSi85TWJWeWhWT1BHeQo=";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRDBEQ0ZGQkQ5OTRDRDI3MwpSV1J6MGt5WnZmL2MwRE4wUXMyTXJuOStMNUZSWm"
+    "p2cksrZ2ozRHlZMEliSi85TWJWeWhWT1BHeQo=";
 constexpr const char* kSignature =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVSejBreVp2Zi9jMEM0UnhaTzJRM1NWRjZjbTE2SjZkWG1wTW9HZ2lka0FsU3lUQzNLRjY2VjFwU1BiWjI0cWQ3MHZuWEcwYVJ2WUxoL3A3aVFyMUc5ZWVpNlhpeEVDSlFJPQp0cnVzdGVkIGNvbW1lbnQ6IHRpbWVzdGFtcDoxNzY1ODAwMDAwCWZpbGU6ZHVudmVsby1zdGFmZgl2ZXJzaW9uOjEuMi4zCmZ3Tzk5SVlXbnZsVGJTZXFMZERUeHRKR1F3a0pZWE53NEpacERERVZSYXplY2FPTTVlQlZIYmhqVGNPY3RrN3hrTjZ6SlR5eGJKZzVQZWx2cnZDNERRPT0K";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVSejBreVp2Zi9jMEM0UnhaTzJRM1NWRjZjbTE2Sj"
+    "ZkWG1wTW9HZ2lka0FsU3lUQzNLRjY2VjFwU1BiWjI0cWQ3MHZuWEcwYVJ2WUxoL3A3aVFyMUc5ZWVpNlhpeEVDSlFJPQp0cnVzdGVkIGNvbW1lbnQ6"
+    "IHRpbWVzdGFtcDoxNzY1ODAwMDAwCWZpbGU6ZHVudmVsby1zdGFmZgl2ZXJzaW9uOjEuMi4zCmZ3Tzk5SVlXbnZsVGJTZXFMZERUeHRKR1F3a0pZWE"
+    "53NEpacERERVZSYXplY2FPTTVlQlZIYmhqVGNPY3RrN3hrTjZ6SlR5eGJKZzVQZWx2cnZDNERRPT0K";
 constexpr std::string_view kPayload = "dunvelo-staff 1.2.3 update payload\n";
 
 std::string base64(std::string_view text) {
@@ -54,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
     switch (data[0] % 5) {
-      case 0: verify_with_fixed_key(base64(rest)); break;  // a signature file
-      case 1: verify_with_fixed_key(rest); break;          // its Base64, as given
-      case 2: verify_fixed_signature(base64(rest)); break; // a public-key file
+      case 0: verify_with_fixed_key(base64(rest)); break;   // a signature file
+      case 1: verify_with_fixed_key(rest); break;           // its Base64, as given
+      case 2: verify_fixed_signature(base64(rest)); break;  // a public-key file
       case 3: verify_fixed_signature(rest); break;
       default:
         check_signed_version(rest, "1.2.3");

@@ -2,9 +2,9 @@
 // program, an MSI or a ZIP holding one, and searched for the Linux binary
 // the way install_linux does. Nothing is written: the archive is read in
 // memory only.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 
 #include "update/installer.hpp"
@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const std::string name = "dunvelo-staff";
-    const auto entry = find_in_zip(bytes, [&](const std::string& entry_name) {
-      return entry_name == name || entry_name.ends_with("/" + name);
-    });
+    const auto entry = find_in_zip(
+        bytes, [&](const std::string& entry_name) { return entry_name == name || entry_name.ends_with("/" + name); });
     // What is taken never names a place outside the archive.
     if (entry && climbs_out(entry->name)) std::abort();
   } catch (const UpdateError&) {

@@ -11,8 +11,8 @@ using dv::files::ByteRange;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static constexpr std::int64_t kSizes[] = {0, 1, 2, 499, 500, 1000, 8 * 1024 * 1024,
-                                            std::numeric_limits<std::int64_t>::max()};
+  static constexpr std::int64_t kSizes[] = {
+      0, 1, 2, 499, 500, 1000, 8 * 1024 * 1024, std::numeric_limits<std::int64_t>::max()};
   const auto file_size = kSizes[data[0] % std::size(kSizes)];
   const std::string_view header(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto range = dv::files::byte_range(header, file_size);

@@ -23,8 +23,7 @@ using namespace dv;
 namespace {
 
 void check_paging(const http::Paging& paging, int max_per_page) {
-  if (paging.page < 1 || paging.per_page < 1 || paging.per_page > max_per_page || paging.offset() < 0)
-    std::abort();
+  if (paging.page < 1 || paging.per_page < 1 || paging.per_page > max_per_page || paging.offset() < 0) std::abort();
 }
 
 void read_like_the_lists(const http::Context& ctx) {

@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     return 101;
   }
 
-  bridge::Dispatcher dispatcher(key, config.console_origin, config.permissions, std::move(registry),
-                                {.post = platform::linux_gtk::post_to_main, .run_script = platform::run_script_in_page});
+  bridge::Dispatcher dispatcher(
+      key, config.console_origin, config.permissions, std::move(registry),
+      {.post = platform::linux_gtk::post_to_main, .run_script = platform::run_script_in_page});
 
   const content::ServeSettings serve_settings{.policy = config.content_security_policy,
                                               .console_origin = config.console_origin};
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
                                   .body = std::move(answer.body)};
   };
   auto call_bridge = [&](const std::string& origin, const std::string& message, platform::BridgeReply reply) {
-    dispatcher.handle({.window = config.window.label, .origin = origin},
-                      nlohmann::json::parse(message, nullptr, false), std::move(reply));
+    dispatcher.handle({.window = config.window.label, .origin = origin}, nlohmann::json::parse(message, nullptr, false),
+                      std::move(reply));
   };
 
   platform::run_window(window_settings(config, key), serve_console, call_bridge);

@@ -30,8 +30,8 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes) {
   std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
   std::vector<std::uint8_t> out(size == 0 ? 16 : size);
   size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             bytes.size(), bytes.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(),
+                             &size, out.data()))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -45,9 +45,7 @@ std::string script_hash(const std::vector<std::uint8_t>& bytes) {
   return "'sha256-" + std::string(base64) + "'";
 }
 
-bool is_script(const std::string& key) {
-  return key.ends_with(".js") || key.ends_with(".mjs");
-}
+bool is_script(const std::string& key) { return key.ends_with(".js") || key.ends_with(".mjs"); }
 
 std::string quoted(const std::string& text) {
   std::string out = "\"";
@@ -102,7 +100,7 @@ int main(int argc, char** argv) {
   }
   out << "}  // namespace\n\n"
       << "const dv::content::FileTable& dv::content::console_table() {\n"
-      << "  static const FileTable table{kEntries, "
-      << (hashes.empty() ? "{}" : "kHashes") << "};\n  return table;\n}\n";
+      << "  static const FileTable table{kEntries, " << (hashes.empty() ? "{}" : "kHashes")
+      << "};\n  return table;\n}\n";
   return out.good() ? 0 : 1;
 }

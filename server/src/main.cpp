@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
   bool demo = false, outbox = false, test_clock = false;
   int lose_receipt_answers = 0;
   app.add_option("--listen", listen, "HOST:PORT to serve on")->capture_default_str();
-  app.add_option("--data", data_dir, "directory of the database and stored files (created when missing)")
-      ->required();
+  app.add_option("--data", data_dir, "directory of the database and stored files (created when missing)")->required();
   app.add_flag("--demo", demo, "seed demo data into an empty database");
   app.add_option("--console", console_dir, "also serve this console build at /")->check(CLI::ExistingDirectory);
   app.add_option("--cors-origin", cors_origins,
@@ -78,7 +77,6 @@ int main(int argc, char** argv) {
       std::cout.flush();
       for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
     }
-
 
     dv::http::Config config;
     config.data_dir = data_dir;

@@ -20,9 +20,7 @@ std::string type_error(const nlohmann::json& v, std::string_view expected) {
   return "invalid type: " + describe(v) + ", expected " + std::string(expected);
 }
 
-bool is_integer(const nlohmann::json& v) {
-  return v.is_number_integer() || v.is_number_unsigned();
-}
+bool is_integer(const nlohmann::json& v) { return v.is_number_integer() || v.is_number_unsigned(); }
 
 }  // namespace
 
@@ -42,8 +40,7 @@ const nlohmann::json& Args::need(std::string_view name) const {
 }
 
 void Args::fail(std::string_view name, const std::string& reason) const {
-  throw InvalidArgs("invalid args `" + std::string(name) + "` for command `" + command_ +
-                    "`: " + reason);
+  throw InvalidArgs("invalid args `" + std::string(name) + "` for command `" + command_ + "`: " + reason);
 }
 
 std::string Args::string(std::string_view name) const {

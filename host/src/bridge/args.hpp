@@ -25,7 +25,7 @@ class Args {
 
   std::string string(std::string_view name) const;
   std::vector<std::uint8_t> bytes(std::string_view name) const;  // array of 0..255
-  std::uint32_t id(std::string_view name) const;                  // rid and the like
+  std::uint32_t id(std::string_view name) const;                 // rid and the like
   nlohmann::json object(std::string_view name) const;
   std::optional<std::string> optional_string(std::string_view name) const;
   std::optional<bool> optional_bool(std::string_view name) const;

@@ -23,8 +23,7 @@ Outcome run_guarded(const Task& task) {
 }
 
 bool same_key(const std::string& expected, const std::string& given) {
-  return expected.size() == given.size() &&
-         sodium_memcmp(expected.data(), given.data(), expected.size()) == 0;
+  return expected.size() == given.size() && sodium_memcmp(expected.data(), given.data(), expected.size()) == 0;
 }
 
 }  // namespace
@@ -36,8 +35,8 @@ std::string origin_of(std::string_view uri) {
   return std::string(uri.substr(0, authority_end));
 }
 
-Dispatcher::Dispatcher(std::string key, std::string console_origin, PermissionSet permissions,
-                       Registry registry, MainThread main_thread, unsigned workers)
+Dispatcher::Dispatcher(std::string key, std::string console_origin, PermissionSet permissions, Registry registry,
+                       MainThread main_thread, unsigned workers)
     : key_(std::move(key)),
       console_origin_(std::move(console_origin)),
       permissions_(std::move(permissions)),
@@ -59,29 +58,23 @@ void Dispatcher::handle(CallSource source, const nlohmann::json& message, Reply 
   const auto refuse = [&](std::string text) { reply(reply_text(Outcome::reject(std::move(text)))); };
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
     return refuse("Bridge call refused: malformed message");
-  const auto key = message.value("key", nlohmann::json()).is_string()
-                       ? message["key"].get<std::string>()
-                       : std::string();
+  const auto key =
+      message.value("key", nlohmann::json()).is_string() ? message["key"].get<std::string>() : std::string();
   if (!same_key(key_, key)) return refuse("Bridge call refused: invalid bridge key");
   if (source.origin != console_origin_)
-    return refuse("Bridge call refused: origin " + std::string(source.origin) +
-                  " is not the console's");
+    return refuse("Bridge call refused: origin " + std::string(source.origin) + " is not the console's");
 
   const auto name = message["cmd"].get<std::string>();
   const Command* command = registry_.find(name);
   if (command == nullptr) return refuse("Command " + name + " not found");
-  if (!permissions_.admits(source.window, name))
-    return refuse("Command " + name + " not allowed by ACL");
+  if (!permissions_.admits(source.window, name)) return refuse("Command " + name + " not allowed by ACL");
 
   static const nlohmann::json kNoArgs = nlohmann::json::object();
-  const auto& raw_args = message.contains("args") && !message["args"].is_null()
-                             ? message["args"]
-                             : kNoArgs;
+  const auto& raw_args = message.contains("args") && !message["args"].is_null() ? message["args"] : kNoArgs;
   Task task;
   try {
-    task = command->prepare(Args(name, raw_args, [this](std::uint32_t id, nlohmann::json m) {
-      deliver(id, std::move(m));
-    }));
+    task = command->prepare(
+        Args(name, raw_args, [this](std::uint32_t id, nlohmann::json m) { deliver(id, std::move(m)); }));
   } catch (const InvalidArgs& e) {
     return refuse(e.what());
   }

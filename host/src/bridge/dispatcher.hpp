@@ -40,8 +40,8 @@ using Reply = std::function<void(std::string reply_json)>;
 
 class Dispatcher {
  public:
-  Dispatcher(std::string key, std::string console_origin, PermissionSet permissions,
-             Registry registry, MainThread main_thread, unsigned workers = 4);
+  Dispatcher(std::string key, std::string console_origin, PermissionSet permissions, Registry registry,
+             MainThread main_thread, unsigned workers = 4);
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;

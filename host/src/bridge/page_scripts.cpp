@@ -5,8 +5,10 @@ namespace dv::bridge {
 std::string host_bridge_script(const std::string& key) {
   // The handler is captured now, so a page cannot swap it out later.
   return R"JS((() => {
-  const key = )JS" + nlohmann::json(key).dump() + R"JS(;
-  const handler = window.webkit.messageHandlers.)JS" + kMessageHandler + R"JS(;
+  const key = )JS" +
+         nlohmann::json(key).dump() + R"JS(;
+  const handler = window.webkit.messageHandlers.)JS" +
+         kMessageHandler + R"JS(;
   const callbacks = new Map();
   let nextCallback = 1;
   const invoke = (cmd, args) =>

@@ -23,8 +23,7 @@ std::FILE* open_for_writing(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::string> write_whole_file(const std::filesystem::path& path,
-                                            const std::vector<std::uint8_t>& bytes) {
+std::optional<std::string> write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   errno = 0;
   std::FILE* file = open_for_writing(path);
   if (file == nullptr) return os_error_text(errno);

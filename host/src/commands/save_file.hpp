@@ -16,7 +16,6 @@ bridge::Outcome save_file(platform::SaveDialog& dialog, const std::string& name,
                           const std::vector<std::uint8_t>& bytes);
 
 // Creates or replaces the file; "<system text> (os error <n>)" on failure.
-std::optional<std::string> write_whole_file(const std::filesystem::path& path,
-                                            const std::vector<std::uint8_t>& bytes);
+std::optional<std::string> write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace dv::commands

@@ -25,8 +25,7 @@ Wiped(Buffer&) -> Wiped<Buffer>;  // spelled out for compilers without aggregate
 }  // namespace
 
 std::string too_long_text(const std::string& attribute, std::size_t limit) {
-  return "Attribute '" + attribute + "' is longer than platform limit of " +
-         std::to_string(limit) + " chars";
+  return "Attribute '" + attribute + "' is longer than platform limit of " + std::to_string(limit) + " chars";
 }
 
 std::string store_error_text(std::uint32_t code) {
@@ -36,8 +35,7 @@ std::string store_error_text(std::uint32_t code) {
       return "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION";
     case e::bad_username: return "Platform secure storage failure: Windows ERROR_BAD_USERNAME";
     case e::invalid_flags: return "Platform secure storage failure: Windows ERROR_INVALID_FLAGS";
-    case e::invalid_parameter:
-      return "Platform secure storage failure: Windows ERROR_INVALID_PARAMETER";
+    case e::invalid_parameter: return "Platform secure storage failure: Windows ERROR_INVALID_PARAMETER";
     default: return "Platform secure storage failure: Windows error code " + std::to_string(code);
   }
 }
@@ -49,8 +47,7 @@ std::string TokenStore::target_name() const { return std::string(kUserName) + ".
 
 std::optional<std::string> TokenStore::check_entry() const {
   if (utf16_length(kUserName) > kUserNameLimit) return too_long_text("user", kUserNameLimit);
-  if (utf16_length(target_name()) > kTargetNameLimit)
-    return too_long_text("target", kTargetNameLimit);
+  if (utf16_length(target_name()) > kTargetNameLimit) return too_long_text("target", kTargetNameLimit);
   if (utf16_length(comment_) > kCommentLimit) return too_long_text("comment", kCommentLimit);
   return std::nullopt;
 }
@@ -69,8 +66,7 @@ std::optional<std::string> TokenStore::write(std::string value) {
   auto secret = utf8_to_utf16le(value);
   if (!secret) return store_error_text(platform::store_error::invalid_parameter);
   Wiped wipe_secret{*secret};
-  if (secret->size() > kSecretLimitBytes)
-    return too_long_text("password encoded as UTF-16", kSecretLimitBytes);
+  if (secret->size() > kSecretLimitBytes) return too_long_text("password encoded as UTF-16", kSecretLimitBytes);
   const auto code = store_.write({target_name(), kUserName, *secret, comment_});
   if (code != platform::store_error::none) return store_error_text(code);
   return std::nullopt;
@@ -79,8 +75,7 @@ std::optional<std::string> TokenStore::write(std::string value) {
 std::optional<std::string> TokenStore::clear() {
   if (auto error = check_entry()) return error;
   const auto code = store_.remove(target_name());
-  if (code == platform::store_error::none || code == platform::store_error::not_found)
-    return std::nullopt;
+  if (code == platform::store_error::none || code == platform::store_error::not_found) return std::nullopt;
   return store_error_text(code);
 }
 

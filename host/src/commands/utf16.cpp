@@ -10,11 +10,20 @@ std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
   const unsigned char lead = byte(i);
   int extra;
   char32_t cp;
-  if (lead < 0x80) { extra = 0; cp = lead; }
-  else if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-  else return std::nullopt;
+  if (lead < 0x80) {
+    extra = 0;
+    cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else
+    return std::nullopt;
   if (i + extra >= s.size()) return std::nullopt;
   for (int k = 1; k <= extra; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;

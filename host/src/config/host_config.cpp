@@ -25,8 +25,8 @@ std::string loopback_http_origin(const std::string& url) {
   const auto end = url.find('/', scheme.size());
   const std::string origin = url.substr(0, end);
   const std::string_view host = std::string_view(origin).substr(scheme.size());
-  const bool loopback = host == "127.0.0.1" || host.starts_with("127.0.0.1:") || host == "localhost" ||
-                        host.starts_with("localhost:");
+  const bool loopback =
+      host == "127.0.0.1" || host.starts_with("127.0.0.1:") || host == "localhost" || host.starts_with("localhost:");
   return loopback ? origin : "";
 }
 
@@ -56,10 +56,9 @@ HostConfig build_host_config() {
   config.permissions = {
       "dunvelo-staff",
       config.window.label,
-      {"token_read", "token_write", "token_clear", "save_file", "app_version",
-       "notification_permission_granted", "notification_request_permission",
-       "notification_show", "open_url", "restart_app", "update_check", "update_download",
-       "update_install", "resource_close"},
+      {"token_read", "token_write", "token_clear", "save_file", "app_version", "notification_permission_granted",
+       "notification_request_permission", "notification_show", "open_url", "restart_app", "update_check",
+       "update_download", "update_install", "resource_close"},
   };
   if (*build::kUpdateEndpoint) config.update.endpoints = {build::kUpdateEndpoint};
   config.update.public_key = build::kUpdatePublicKey;

@@ -12,26 +12,26 @@ namespace dv::config {
 struct WindowSettings {
   std::string label = "main";
   std::string title = "Dunvelo";
-  int width = 1280, height = 800;          // initial inner size, logical px
-  int min_width = 900, min_height = 600;   // no maximum
+  int width = 1280, height = 800;         // initial inner size, logical px
+  int min_width = 900, min_height = 600;  // no maximum
 };
 
 enum class InstallMode { passive, basic_ui, quiet };
 
 struct UpdateSettings {
   std::vector<std::string> endpoints;
-  std::string public_key;   // Base64 of a minisign public-key file
+  std::string public_key;  // Base64 of a minisign public-key file
   InstallMode install_mode = InstallMode::passive;
   std::vector<std::string> installer_args;
-  std::string ca_file;      // extra trusted CA (test builds only); empty: system
+  std::string ca_file;  // extra trusted CA (test builds only); empty: system
 };
 
 struct HostConfig {
   std::string product_name;
   std::string version;
-  std::string app_id;            // credential service name, data folder name
+  std::string app_id;  // credential service name, data folder name
   std::string server_origin;
-  std::string console_origin;    // origin of the console's custom scheme
+  std::string console_origin;  // origin of the console's custom scheme
   std::string console_scheme;
   std::string content_security_policy;  // without script-src
   WindowSettings window;

@@ -16,7 +16,7 @@ struct TableEntry {
 };
 
 struct FileTable {
-  std::span<const TableEntry> entries;     // sorted by key
+  std::span<const TableEntry> entries;              // sorted by key
   std::span<const std::string_view> script_hashes;  // "'sha256-…'"
 
   const TableEntry* find(std::string_view key) const;

@@ -68,8 +68,7 @@ std::string policy_header(const std::string& policy, const FileTable& table) {
   return header;
 }
 
-Response serve(const FileTable& table, const ServeSettings& settings,
-               std::string_view request_path) {
+Response serve(const FileTable& table, const ServeSettings& settings, std::string_view request_path) {
   Response response;
   response.headers.emplace_back("Access-Control-Allow-Origin", settings.console_origin);
   const auto key = resolve_key(table, request_path);

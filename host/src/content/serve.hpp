@@ -24,8 +24,7 @@ struct ServeSettings {
 
 // `request_path` is the URL's path, query and fragment allowed. A damaged
 // table entry is answered with 500 and no body.
-Response serve(const FileTable& table, const ServeSettings& settings,
-               std::string_view request_path);
+Response serve(const FileTable& table, const ServeSettings& settings, std::string_view request_path);
 
 // The table key a request path resolves to (steps 1-3), or empty when even
 // index.html is missing.

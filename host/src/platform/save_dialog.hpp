@@ -13,8 +13,7 @@ class SaveDialog {
   // default title, no owner, system overwrite confirmation. Blocks until the
   // user answers; called from a worker thread, never the main thread.
   // nullopt when cancelled or when the dialog cannot be shown.
-  virtual std::optional<std::filesystem::path> ask_save_path(
-      const std::string& suggested_name) = 0;
+  virtual std::optional<std::filesystem::path> ask_save_path(const std::string& suggested_name) = 0;
 };
 
 }  // namespace dv::platform

@@ -26,8 +26,7 @@ using BridgeReply = std::function<void(std::string answer)>;
 
 // One bridge call: the calling page's origin ("scheme://host[:port]") and the
 // message text the page script posted.
-using BridgeHandler = std::function<void(const std::string& origin, const std::string& message,
-                                         BridgeReply reply)>;
+using BridgeHandler = std::function<void(const std::string& origin, const std::string& message, BridgeReply reply)>;
 
 struct WindowSettings {
   std::string title;
@@ -35,10 +34,10 @@ struct WindowSettings {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
-  std::string app_id;        // names the per-user web view data and cache folders
-  std::string scheme;        // the console's own scheme, e.g. "dunvelo"
-  std::string start_url;     // e.g. "dunvelo://localhost/index.html"
-  std::string bridge_name;   // the page posts to window.webkit.messageHandlers[bridge_name]
+  std::string app_id;                     // names the per-user web view data and cache folders
+  std::string scheme;                     // the console's own scheme, e.g. "dunvelo"
+  std::string start_url;                  // e.g. "dunvelo://localhost/index.html"
+  std::string bridge_name;                // the page posts to window.webkit.messageHandlers[bridge_name]
   std::vector<std::string> page_scripts;  // in order, at document start, main frame only
 };
 

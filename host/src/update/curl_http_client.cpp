@@ -32,8 +32,7 @@ struct Transfer {
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (!transfer.start()) return 0;
-  if (transfer.request.on_body)
-    transfer.request.on_body({reinterpret_cast<const std::uint8_t*>(data), size * count});
+  if (transfer.request.on_body) transfer.request.on_body({reinterpret_cast<const std::uint8_t*>(data), size * count});
   return size * count;
 }
 

@@ -11,7 +11,7 @@ namespace dv::update {
 struct HttpResult {
   bool answered = false;  // false: no answer (network, TLS, refused scheme)
   long status = 0;
-  std::string error;      // why there was no answer
+  std::string error;  // why there was no answer
 };
 
 struct HttpRequest {

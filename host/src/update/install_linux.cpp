@@ -39,24 +39,21 @@ int write_executable(const std::filesystem::path& path, const std::vector<std::u
 
 void install_linux(std::span<const std::uint8_t> archive, const std::filesystem::path& executable) {
   const auto name = executable.filename().string();
-  const auto entry = find_in_zip(archive, [&](const std::string& entry_name) {
-    return entry_name == name || entry_name.ends_with("/" + name);
-  });
+  const auto entry = find_in_zip(
+      archive, [&](const std::string& entry_name) { return entry_name == name || entry_name.ends_with("/" + name); });
   if (!entry) throw UpdateError("binary for the current target not found in the archive");
 
   const auto staged = executable.parent_path() / ("." + name + ".update-" + random_suffix());
 
   if (const int code = write_executable(staged, entry->bytes); code != 0) {
     ::unlink(staged.c_str());
-    throw UpdateError("could not write the new version beside " + executable.string() + ": " +
-                      os_text(code));
+    throw UpdateError("could not write the new version beside " + executable.string() + ": " + os_text(code));
   }
   // rename(2) swaps the file in one step: the path names either version, never neither.
   if (::rename(staged.c_str(), executable.c_str()) != 0) {
     const int code = errno;
     ::unlink(staged.c_str());
-    throw UpdateError("could not swap in the new version at " + executable.string() + ": " +
-                      os_text(code));
+    throw UpdateError("could not swap in the new version at " + executable.string() + ": " + os_text(code));
   }
 }
 

@@ -22,9 +22,9 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std:
 }
 
 bool ends_with(const std::string& name, std::string_view ending) {
-  return name.size() >= ending.size() &&
-         std::equal(ending.rbegin(), ending.rend(), name.rbegin(),
-                    [](char e, char n) { return e == std::tolower(static_cast<unsigned char>(n)); });
+  return name.size() >= ending.size() && std::equal(ending.rbegin(), ending.rend(), name.rbegin(), [](char e, char n) {
+           return e == std::tolower(static_cast<unsigned char>(n));
+         });
 }
 
 std::string join_quoted(const std::vector<std::string>& args) {
@@ -37,9 +37,7 @@ std::string join_quoted(const std::vector<std::string>& args) {
 // is its target's name, and a name that is absolute or climbs with ".." was
 // never packed as part of an update.
 bool plain_file_inside(zip_t* zip, zip_uint64_t index, std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\' ||
-      (name.size() >= 2 && name[1] == ':'))
-    return false;
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':')) return false;
   for (std::size_t start = 0; start <= name.size();) {
     const auto end = std::min(name.find_first_of("/\\", start), name.size());
     if (name.substr(start, end - start) == "..") return false;
@@ -80,9 +78,8 @@ std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
   const auto count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
-    if (zip_stat_index(zip, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
-        !(stat.valid & ZIP_STAT_SIZE) || !wanted(stat.name) ||
-        !plain_file_inside(zip, static_cast<zip_uint64_t>(i), stat.name))
+    if (zip_stat_index(zip, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE) ||
+        !wanted(stat.name) || !plain_file_inside(zip, static_cast<zip_uint64_t>(i), stat.name))
       continue;
     ArchiveEntry entry{stat.name, {}};
     if (stat.size > kMaxEntryBytes)
@@ -110,13 +107,11 @@ std::optional<ArchiveEntry> find_in_zip(std::span<const std::uint8_t> archive,
 }
 
 Installer recognise_installer(std::span<const std::uint8_t> bytes) {
-  if (starts_with(bytes, {'M', 'Z'}))
-    return {InstallerKind::setup_program, {bytes.begin(), bytes.end()}};
+  if (starts_with(bytes, {'M', 'Z'})) return {InstallerKind::setup_program, {bytes.begin(), bytes.end()}};
   if (starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}))
     return {InstallerKind::msi, {bytes.begin(), bytes.end()}};
-  auto entry = find_in_zip(bytes, [](const std::string& name) {
-    return ends_with(name, ".exe") || ends_with(name, ".msi");
-  });
+  auto entry =
+      find_in_zip(bytes, [](const std::string& name) { return ends_with(name, ".exe") || ends_with(name, ".msi"); });
   if (!entry) throw UpdateError("binary for the current target not found in the archive");
   const auto kind = ends_with(entry->name, ".msi") ? InstallerKind::msi : InstallerKind::setup_program;
   return {kind, std::move(entry->bytes)};
@@ -140,8 +135,8 @@ std::string quote_argument(const std::string& argument) {
   return out + "\"";
 }
 
-CommandLine setup_program_command(const std::string& installer_path, config::InstallMode mode,
-                                  bool restart, const std::vector<std::string>& program_args,
+CommandLine setup_program_command(const std::string& installer_path, config::InstallMode mode, bool restart,
+                                  const std::vector<std::string>& program_args,
                                   const std::vector<std::string>& extra_args) {
   std::vector<std::string> args;
   if (mode == config::InstallMode::passive) args.push_back("/P");
@@ -157,8 +152,7 @@ CommandLine setup_program_command(const std::string& installer_path, config::Ins
 }
 
 CommandLine msi_command(const std::string& package_path, config::InstallMode mode, bool restart,
-                        const std::vector<std::string>& program_args,
-                        const std::vector<std::string>& extra_args,
+                        const std::vector<std::string>& program_args, const std::vector<std::string>& extra_args,
                         const std::optional<std::string>& system_root) {
   std::string parameters = "/i " + quote_argument(package_path);
   parameters += mode == config::InstallMode::quiet      ? " /quiet"
@@ -171,8 +165,7 @@ CommandLine msi_command(const std::string& package_path, config::InstallMode mod
     for (const auto& arg : program_args) launch_args += (launch_args.empty() ? "" : " ") + arg;
     parameters += " AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"" + launch_args + "\"";
   }
-  const auto program =
-      system_root ? *system_root + "\\System32\\msiexec.exe" : std::string("msiexec.exe");
+  const auto program = system_root ? *system_root + "\\System32\\msiexec.exe" : std::string("msiexec.exe");
   return {program, parameters};
 }
 
@@ -190,13 +183,11 @@ std::string shell_execute_error_text(long code) {
   }
 }
 
-void install_windows(const Installer& installer, const config::UpdateSettings& settings,
-                     bool restart, platform::Shell& shell, platform::Process& process,
-                     const std::filesystem::path& temp_root) {
+void install_windows(const Installer& installer, const config::UpdateSettings& settings, bool restart,
+                     platform::Shell& shell, platform::Process& process, const std::filesystem::path& temp_root) {
   const auto folder = temp_root / ("dunvelo-staff-update-" + random_suffix());
   std::error_code ec;
-  if (!std::filesystem::create_directory(folder, ec) || ec)
-    throw UpdateError("failed to create temporary directory");
+  if (!std::filesystem::create_directory(folder, ec) || ec) throw UpdateError("failed to create temporary directory");
   const bool msi = installer.kind == InstallerKind::msi;
   const auto path = folder / (msi ? "dunvelo-staff-installer.msi" : "dunvelo-staff-installer.exe");
   {
@@ -207,11 +198,10 @@ void install_windows(const Installer& installer, const config::UpdateSettings& s
   }
   const char* system_root = std::getenv("SYSTEMROOT");
   const auto command =
-      msi ? msi_command(path.string(), settings.install_mode, restart, process.arguments(),
-                        settings.installer_args,
+      msi ? msi_command(path.string(), settings.install_mode, restart, process.arguments(), settings.installer_args,
                         system_root ? std::optional<std::string>(system_root) : std::nullopt)
-          : setup_program_command(path.string(), settings.install_mode, restart,
-                                  process.arguments(), settings.installer_args);
+          : setup_program_command(path.string(), settings.install_mode, restart, process.arguments(),
+                                  settings.installer_args);
   if (const auto error = shell.open(command.program, command.parameters)) throw UpdateError(*error);
   process.exit(0);
 }

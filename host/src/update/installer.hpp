@@ -43,14 +43,13 @@ struct CommandLine {
 // Windows quoting of one argument (the rules of CommandLineToArgvW).
 std::string quote_argument(const std::string& argument);
 
-CommandLine setup_program_command(const std::string& installer_path, config::InstallMode mode,
-                                  bool restart, const std::vector<std::string>& program_args,
+CommandLine setup_program_command(const std::string& installer_path, config::InstallMode mode, bool restart,
+                                  const std::vector<std::string>& program_args,
                                   const std::vector<std::string>& extra_args);
 
 // `system_root`: the SYSTEMROOT environment variable, when set.
 CommandLine msi_command(const std::string& package_path, config::InstallMode mode, bool restart,
-                        const std::vector<std::string>& program_args,
-                        const std::vector<std::string>& extra_args,
+                        const std::vector<std::string>& program_args, const std::vector<std::string>& extra_args,
                         const std::optional<std::string>& system_root);
 
 // 16 random hexadecimal digits, so temporary names cannot be guessed.
@@ -61,9 +60,8 @@ std::string shell_execute_error_text(long code);
 
 // Windows: write the installer under the temporary directory, start it and
 // end the program with exit code 0. Returns only by throwing UpdateError.
-void install_windows(const Installer& installer, const config::UpdateSettings& settings,
-                     bool restart, platform::Shell& shell, platform::Process& process,
-                     const std::filesystem::path& temp_root);
+void install_windows(const Installer& installer, const config::UpdateSettings& settings, bool restart,
+                     platform::Shell& shell, platform::Process& process, const std::filesystem::path& temp_root);
 
 // Linux: the archive's file named like the running program is written beside
 // it and renamed over it. Throws UpdateError; the old file stays on failure.

@@ -11,8 +11,7 @@ namespace {
 std::optional<std::string> text_field(const nlohmann::json& json, const char* name) {
   const auto it = json.find(name);
   if (it == json.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string())
-    throw UpdateError(std::string("invalid type for `") + name + "`: expected a string");
+  if (!it->is_string()) throw UpdateError(std::string("invalid type for `") + name + "`: expected a string");
   return it->get<std::string>();
 }
 
@@ -28,12 +27,9 @@ std::optional<std::string> rfc3339_problem(const std::string& text) {
   const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return "month out of range";
-  if (day < 1 || day > kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0))
-    return "day out of range";
-  if (std::stoi(m[4]) > 23 || std::stoi(m[5]) > 59 || std::stoi(m[6]) > 60)
-    return "time out of range";
-  if (m[9].matched && (std::stoi(m[10]) > 23 || std::stoi(m[11]) > 59))
-    return "offset out of range";
+  if (day < 1 || day > kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0)) return "day out of range";
+  if (std::stoi(m[4]) > 23 || std::stoi(m[5]) > 59 || std::stoi(m[6]) > 60) return "time out of range";
+  if (m[9].matched && (std::stoi(m[10]) > 23 || std::stoi(m[11]) > 59)) return "offset out of range";
   return std::nullopt;
 }
 
@@ -43,8 +39,8 @@ Manifest read_manifest(const nlohmann::json& json) {
   if (!version) throw UpdateError("the `version` field was not set on the updater response");
   const auto semver = parse_version(*version);
   if (!semver) throw UpdateError("invalid value for `version`: " + *version);
-  Manifest manifest{std::string(strip_v(*version)), *semver, text_field(json, "notes"),
-                    text_field(json, "pub_date"), json};
+  Manifest manifest{std::string(strip_v(*version)), *semver, text_field(json, "notes"), text_field(json, "pub_date"),
+                    json};
   if (manifest.pub_date)
     if (const auto problem = rfc3339_problem(*manifest.pub_date))
       throw UpdateError("invalid value for `pub_date`: " + *problem);
@@ -64,8 +60,7 @@ Download choose_download(const nlohmann::json& manifest, const std::vector<std::
     }
     std::string tried;
     for (const auto& key : keys) tried += (tried.empty() ? "" : ", ") + key;
-    throw UpdateError("None of the fallback platforms `[" + tried +
-                      "]` were found in the response `platforms` object");
+    throw UpdateError("None of the fallback platforms `[" + tried + "]` were found in the response `platforms` object");
   }
   const auto url = text_field(manifest, "url");
   if (!url) throw UpdateError("the `url` field was not set on the updater response");

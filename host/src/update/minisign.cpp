@@ -76,15 +76,14 @@ Signature decode_signature(std::string_view base64_file) {
     throw UpdateError("the update signature is not a minisign signature file");
   const auto sig = base64_decode(lines[1]);
   const auto global = base64_decode(lines[3]);
-  if (!sig || sig->size() != 74 || (*sig)[0] != 'E' || ((*sig)[1] != 'd' && (*sig)[1] != 'D') ||
-      !global || global->size() != 64)
+  if (!sig || sig->size() != 74 || (*sig)[0] != 'E' || ((*sig)[1] != 'd' && (*sig)[1] != 'D') || !global ||
+      global->size() != 64)
     throw UpdateError("the update signature is not a minisign signature file");
-  return {(*sig)[1] == 'D', take<8>(*sig, 2), take<64>(*sig, 10),
-          lines[2].substr(kTrustedPrefix.size()), take<64>(*global, 0)};
+  return {(*sig)[1] == 'D', take<8>(*sig, 2), take<64>(*sig, 10), lines[2].substr(kTrustedPrefix.size()),
+          take<64>(*global, 0)};
 }
 
-void verify_signature(const PublicKey& key, const Signature& signature,
-                      std::span<const std::uint8_t> data) {
+void verify_signature(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data) {
   if (sodium_init() < 0) throw UpdateError("signature verification is unavailable");
   if (key.key_id != signature.key_id)
     throw UpdateError("the update was signed with a different key than the configured one");
@@ -94,22 +93,20 @@ void verify_signature(const PublicKey& key, const Signature& signature,
     crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
     message = digest;
   }
-  if (crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(signature.signature.data(), message.data(), message.size(), key.key.data()) != 0)
     throw UpdateError("the update's signature does not match its contents");
   std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(), global.size(), key.key.data()) != 0)
     throw UpdateError("the update's trusted comment does not match its signature");
 }
 
-void check_signed_version(const std::string& trusted_comment,
-                          const std::string& announced_version) {
+void check_signed_version(const std::string& trusted_comment, const std::string& announced_version) {
   std::size_t start = 0;
   for (;;) {
     const auto end = trusted_comment.find('\t', start);
-    const auto part = std::string_view(trusted_comment).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto part =
+        std::string_view(trusted_comment).substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (part.starts_with("version:")) {
       const auto signed_version = strip_v(part.substr(8));
       const auto a = parse_version(signed_version), b = parse_version(announced_version);

@@ -28,8 +28,7 @@ PublicKey decode_public_key(std::string_view base64_file);
 // From Base64 of the four-line signature file. Throws UpdateError.
 Signature decode_signature(std::string_view base64_file);
 // Throws UpdateError unless both signatures hold for `data` under `key`.
-void verify_signature(const PublicKey& key, const Signature& signature,
-                      std::span<const std::uint8_t> data);
+void verify_signature(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
 
 // The trusted comment's "version:" part must name `announced_version`;
 // throws UpdateError with the tampering text otherwise. No such part: fine.

@@ -2,8 +2,7 @@
 
 namespace dv::update {
 
-std::vector<std::string> target_keys(std::string_view os, std::string_view arch,
-                                     std::string_view installer_kind) {
+std::vector<std::string> target_keys(std::string_view os, std::string_view arch, std::string_view installer_kind) {
   const std::string base = std::string(os) + "-" + std::string(arch);
   if (installer_kind.empty()) return {base};
   return {base + "-" + std::string(installer_kind), base};

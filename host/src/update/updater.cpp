@@ -11,8 +11,8 @@ bool success(long status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-Updater::Updater(config::UpdateSettings settings, std::string current_version,
-                 std::vector<std::string> target_keys, HttpClient& http)
+Updater::Updater(config::UpdateSettings settings, std::string current_version, std::vector<std::string> target_keys,
+                 HttpClient& http)
     : settings_(std::move(settings)),
       current_version_(std::move(current_version)),
       target_keys_(std::move(target_keys)),
@@ -31,8 +31,7 @@ std::shared_ptr<FoundUpdate> Updater::check() {
   for (const auto& endpoint : settings_.endpoints) {
     std::string body;
     HttpRequest request{endpoint,
-                        {"Accept: application/json",
-                         "User-Agent: dunvelo-staff-updater/" + current_version_},
+                        {"Accept: application/json", "User-Agent: dunvelo-staff-updater/" + current_version_},
                         nullptr,
                         [&](std::span<const std::uint8_t> piece) { body.append(piece.begin(), piece.end()); }};
     const auto result = http_.get(request);
@@ -60,20 +59,19 @@ std::vector<std::uint8_t> Updater::download(const FoundUpdate& update, const Pro
   const auto signature = decode_signature(update.download.signature);
 
   std::vector<std::uint8_t> bytes;
-  HttpRequest request{
-      update.download.url,
-      {"Accept: application/octet-stream", "User-Agent: dunvelo-staff-updater/" + current_version_},
-      [&](long status, std::optional<std::uint64_t> length) {
-        if (!success(status)) return false;
-        nlohmann::json data = nlohmann::json::object();
-        if (length) data["contentLength"] = *length;
-        progress({{"event", "Started"}, {"data", data}});
-        return true;
-      },
-      [&](std::span<const std::uint8_t> piece) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        progress({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
-      }};
+  HttpRequest request{update.download.url,
+                      {"Accept: application/octet-stream", "User-Agent: dunvelo-staff-updater/" + current_version_},
+                      [&](long status, std::optional<std::uint64_t> length) {
+                        if (!success(status)) return false;
+                        nlohmann::json data = nlohmann::json::object();
+                        if (length) data["contentLength"] = *length;
+                        progress({{"event", "Started"}, {"data", data}});
+                        return true;
+                      },
+                      [&](std::span<const std::uint8_t> piece) {
+                        bytes.insert(bytes.end(), piece.begin(), piece.end());
+                        progress({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+                      }};
   const auto result = http_.get(request);
   if (!result.answered) throw UpdateError("Download request failed: " + result.error);
   if (!success(result.status))

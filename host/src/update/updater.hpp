@@ -32,8 +32,8 @@ using ProgressSink = std::function<void(nlohmann::json event)>;
 
 class Updater {
  public:
-  Updater(config::UpdateSettings settings, std::string current_version,
-          std::vector<std::string> target_keys, HttpClient& http);
+  Updater(config::UpdateSettings settings, std::string current_version, std::vector<std::string> target_keys,
+          HttpClient& http);
 
   // nullptr when there is no update. Throws UpdateError.
   std::shared_ptr<FoundUpdate> check();

@@ -86,8 +86,7 @@ int compare(const SemVer& a, const SemVer& b) {
   const auto n = std::min(a.pre_release.size(), b.pre_release.size());
   for (std::size_t i = 0; i < n; ++i)
     if (const int c = compare_identifiers(a.pre_release[i], b.pre_release[i]); c != 0) return c;
-  return a.pre_release.size() == b.pre_release.size() ? 0
-         : a.pre_release.size() < b.pre_release.size() ? -1 : 1;
+  return a.pre_release.size() == b.pre_release.size() ? 0 : a.pre_release.size() < b.pre_release.size() ? -1 : 1;
 }
 
 }  // namespace dv::update

@@ -10,8 +10,7 @@
 namespace dv::content {
 namespace {
 
-const ServeSettings kSettings{config::content_security_policy("https://api.dunvelo.sd"),
-                              "dunvelo://localhost"};
+const ServeSettings kSettings{config::content_security_policy("https://api.dunvelo.sd"), "dunvelo://localhost"};
 
 std::string header(const Response& r, const std::string& name) {
   for (const auto& [n, v] : r.headers)
@@ -34,19 +33,18 @@ TEST(PathResolution, FindsTheKeyByTheStepsInOrder) {
       {"/", "index.html"},
       {"", "index.html"},
       {"/index.html", "index.html"},
-      {"/en/sign-in", "index.html"},           // a screen address names no file
+      {"/en/sign-in", "index.html"},  // a screen address names no file
       {"/assets/index-Fx1.js", "assets/index-Fx1.js"},
       {"/assets/index-Fx1.js?v=3#top", "assets/index-Fx1.js"},
       {"/assets/index%2DFx1.js", "assets/index-Fx1.js"},  // percent-decoded
-      {"/about", "about.html"},                // key + ".html"
-      {"/docs/", "docs/index.html"},           // trailing "/" dropped, key + "/index.html"
+      {"/about", "about.html"},                           // key + ".html"
+      {"/docs/", "docs/index.html"},                      // trailing "/" dropped, key + "/index.html"
       {"/docs", "docs/index.html"},
       {"/robots.txt/", "robots.txt"},
       {"/missing.js", "index.html"},
-      {"/%zz", "index.html"},                  // malformed escape kept, then the page
+      {"/%zz", "index.html"},  // malformed escape kept, then the page
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(resolve_key(console_table(), c.request), c.key) << c.request;
+  for (const auto& c : cases) EXPECT_EQ(resolve_key(console_table(), c.request), c.key) << c.request;
 }
 
 TEST(ContentServing, AnswersWithTheDecompressedBytesAndTheTypeOfEachKindOfFile) {
@@ -128,11 +126,16 @@ TEST(ContentType, FallsBackToThePathEnding) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"a.ico", "image/vnd.microsoft.icon"}, {"a.json", "application/json"},
-      {"a.jsonld", "application/ld+json"},   {"a.mp4", "video/mp4"},
-      {"a.rtf", "application/rtf"},          {"a.bin", "application/octet-stream"},
-      {"a.TXT", "text/plain"},               {"a.unknown", "text/html"},
-      {"noextension", "text/html"},          {"dir.v2/file", "text/html"},
+      {"a.ico", "image/vnd.microsoft.icon"},
+      {"a.json", "application/json"},
+      {"a.jsonld", "application/ld+json"},
+      {"a.mp4", "video/mp4"},
+      {"a.rtf", "application/rtf"},
+      {"a.bin", "application/octet-stream"},
+      {"a.TXT", "text/plain"},
+      {"a.unknown", "text/html"},
+      {"noextension", "text/html"},
+      {"dir.v2/file", "text/html"},
       {"a.", "text/html"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type(c.path, plain), c.type) << c.path;
@@ -155,11 +158,9 @@ TEST(PolicyHeader, OnlyHtmlCarriesThePolicyWithEveryScriptHash) {
       "script-src 'self' 'sha256-ogmL2SsQv4uBbSS3VWsc6MSah50TBIkGXvEFHBfgQvY=' "
       "'sha256-sVDfjcLjdKkEus//94c+kd9XEr1h1Qs+FzWKRlKT+98='";
   for (const auto* path : {"/", "/index.html", "/en/sign-in", "/about", "/missing.svg"})
-    EXPECT_EQ(header(serve(console_table(), kSettings, path), "Content-Security-Policy"), expected)
-        << path;
+    EXPECT_EQ(header(serve(console_table(), kSettings, path), "Content-Security-Policy"), expected) << path;
   for (const auto* path : {"/assets/index-Fx1.js", "/favicon.svg", "/img/share.png"})
-    EXPECT_EQ(header(serve(console_table(), kSettings, path), "Content-Security-Policy"), "")
-        << path;
+    EXPECT_EQ(header(serve(console_table(), kSettings, path), "Content-Security-Policy"), "") << path;
 }
 
 TEST(PolicyHeader, TheBasePolicyHas163CharactersAndGainsOnlyAnHttpServerOrigin) {
@@ -176,11 +177,11 @@ TEST(PolicyHeader, MapTilesOverPlainHttpAreAdmittedOnlyFromLoopback) {
     const char* tile_url;
     const char* added;  // to img-src, or "" for none
   };
-  for (const Case& c : {Case{"https://tile.openstreetmap.org/{z}/{x}/{y}.png", ""},
-                        Case{"http://127.0.0.1:9000/{z}/{x}/{y}.png", "http://127.0.0.1:9000"},
-                        Case{"http://localhost:9000/t/{z}/{x}/{y}.png", "http://localhost:9000"},
-                        Case{"http://tiles.example.sd/{z}/{x}/{y}.png", ""},
-                        Case{"http://127.0.0.1.example.sd/{z}/{x}/{y}.png", ""}}) {
+  for (const Case& c :
+       {Case{"https://tile.openstreetmap.org/{z}/{x}/{y}.png", ""},
+        Case{"http://127.0.0.1:9000/{z}/{x}/{y}.png", "http://127.0.0.1:9000"},
+        Case{"http://localhost:9000/t/{z}/{x}/{y}.png", "http://localhost:9000"},
+        Case{"http://tiles.example.sd/{z}/{x}/{y}.png", ""}, Case{"http://127.0.0.1.example.sd/{z}/{x}/{y}.png", ""}}) {
     std::string expected = base;
     if (*c.added) expected.insert(expected.find("; connect-src"), std::string(" ") + c.added);
     EXPECT_EQ(config::content_security_policy("https://api.dunvelo.sd", c.tile_url), expected) << c.tile_url;

@@ -65,7 +65,9 @@ TEST_F(LoopbackHttps, FetchesWithTheTestAuthorityAndReportsStatusLengthAndBody) 
 TEST_F(LoopbackHttps, StopsWhenTheStartIsRefused) {
   CurlHttpClient client(kTls + "ca.pem");
   std::string body;
-  const auto result = client.get({url("/missing"), {}, [](long status, auto) { return status == 200; },
+  const auto result = client.get({url("/missing"),
+                                  {},
+                                  [](long status, auto) { return status == 200; },
                                   [&](std::span<const std::uint8_t> p) { body.append(p.begin(), p.end()); }});
   EXPECT_TRUE(result.answered);
   EXPECT_EQ(result.status, 404);

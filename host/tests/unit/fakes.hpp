@@ -126,8 +126,7 @@ struct FakeHttp : update::HttpClient {
 class TestHost {
  public:
   explicit TestHost(config::HostConfig cfg = config::build_host_config())
-      : config(std::move(cfg)),
-        services{config, credentials, save_dialog, notifier, shell, process, http, resources} {
+      : config(std::move(cfg)), services{config, credentials, save_dialog, notifier, shell, process, http, resources} {
     bridge::Registry registry;
     commands::register_host_commands(registry, services);
     dispatcher.emplace(key, config.console_origin, config.permissions, std::move(registry),

@@ -20,8 +20,7 @@ std::string repeat(const std::string& unit, std::size_t n) {
   return out;
 }
 
-constexpr const char* kTooLong =
-    "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
+constexpr const char* kTooLong = "Attribute 'password encoded as UTF-16' is longer than platform limit of 2560 chars";
 
 TEST(TokenCommands, StoreTheTokenAsUtf16LeUnderTheFixedNames) {
   test::TestHost host;
@@ -36,8 +35,8 @@ TEST(TokenCommands, StoreTheTokenAsUtf16LeUnderTheFixedNames) {
 }
 
 TEST(TokenCommands, LimitTheSecretTo2560BytesCountedInUtf16Units) {
-  const std::string emoji = "\xF0\x9F\x98\x80";   // two UTF-16 units, four UTF-8 bytes
-  const std::string arabic = "\xD8\xB3";           // one unit, two UTF-8 bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units, four UTF-8 bytes
+  const std::string arabic = "\xD8\xB3";         // one unit, two UTF-8 bytes
   const struct {
     const char* what;
     std::string value;
@@ -103,8 +102,7 @@ TEST(TokenCommands, WriteAndClearRejectWithTheStoresText) {
     std::uint32_t code;
     const char* text;
   } cases[] = {
-      {e::no_such_logon_session,
-       "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION"},
+      {e::no_such_logon_session, "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION"},
       {e::bad_username, "Platform secure storage failure: Windows ERROR_BAD_USERNAME"},
       {e::invalid_flags, "Platform secure storage failure: Windows ERROR_INVALID_FLAGS"},
       {e::invalid_parameter, "Platform secure storage failure: Windows ERROR_INVALID_PARAMETER"},

@@ -73,10 +73,14 @@ TEST_F(PageScriptsInAPage, LinksThatWouldOpenAWindowGoToTheSystemOpener) {
     const char* name;
     const char* opened;  // nullptr: left to the page
   } cases[] = {
-      {"blankHttps", "https://dunvelo.sd/help"}, {"ctrlMailto", "mailto:ops@dunvelo.sd"},
-      {"baseTarget", "tel:+249912345678"},       {"sameWindow", nullptr},
-      {"altHeld", nullptr},                      {"middleButton", nullptr},
-      {"cancelled", nullptr},                    {"consoleScreen", nullptr},
+      {"blankHttps", "https://dunvelo.sd/help"},
+      {"ctrlMailto", "mailto:ops@dunvelo.sd"},
+      {"baseTarget", "tel:+249912345678"},
+      {"sameWindow", nullptr},
+      {"altHeld", nullptr},
+      {"middleButton", nullptr},
+      {"cancelled", nullptr},
+      {"consoleScreen", nullptr},
   };
   for (const auto& c : cases) {
     const auto& link = links[c.name];

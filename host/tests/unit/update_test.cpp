@@ -38,10 +38,16 @@ TEST(Versions, FollowSemanticVersionOrder) {
     const char* b;
     int order;
   } cases[] = {
-      {"v1.0.1", "1.0.0", 1},          {"vv1.0.1", "1.0.0", 1},       {"1.0.0", "1.0.0", 0},
-      {"0.9.9", "1.0.0", -1},          {"1.10.0", "1.9.0", 1},        {"2.0.0", "1.99.99", 1},
-      {"1.0.0-beta", "1.0.0", -1},     {"1.0.0-alpha.2", "1.0.0-alpha.10", -1},
-      {"1.0.0-alpha", "1.0.0-alpha.1", -1}, {"1.0.0-1", "1.0.0-alpha", -1},
+      {"v1.0.1", "1.0.0", 1},
+      {"vv1.0.1", "1.0.0", 1},
+      {"1.0.0", "1.0.0", 0},
+      {"0.9.9", "1.0.0", -1},
+      {"1.10.0", "1.9.0", 1},
+      {"2.0.0", "1.99.99", 1},
+      {"1.0.0-beta", "1.0.0", -1},
+      {"1.0.0-alpha.2", "1.0.0-alpha.10", -1},
+      {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+      {"1.0.0-1", "1.0.0-alpha", -1},
       {"1.0.0+build.7", "1.0.0", 0},
   };
   for (const auto& c : cases) {
@@ -84,12 +90,14 @@ TEST(Manifest, ChoosesTheEntryOfTheFirstTargetKeyPresent) {
 }
 
 TEST(Manifest, ReadsVersionNotesAndAnRfc3339Date) {
-  const auto m = read_manifest({{"version", "v1.0.1"}, {"notes", "Fixes"}, {"pub_date", "2026-12-01T10:00:00.5+02:00"}});
+  const auto m =
+      read_manifest({{"version", "v1.0.1"}, {"notes", "Fixes"}, {"pub_date", "2026-12-01T10:00:00.5+02:00"}});
   EXPECT_EQ(m.version, "1.0.1");
   EXPECT_EQ(m.notes, "Fixes");
   for (const auto* bad : {"2026-12-01", "2026-02-30T10:00:00Z", "1 Dec 2026", "2026-12-01T25:00:00Z"})
-    EXPECT_TRUE(error_of([&] { read_manifest({{"version", "1.0.1"}, {"pub_date", bad}}); })
-                    .starts_with("invalid value for `pub_date`: "))
+    EXPECT_TRUE(error_of([&] {
+                  read_manifest({{"version", "1.0.1"}, {"pub_date", bad}});
+                }).starts_with("invalid value for `pub_date`: "))
         << bad;
   EXPECT_EQ(error_of([] { read_manifest({{"version", "one"}}); }), "invalid value for `version`: one");
 }
@@ -277,10 +285,13 @@ TEST(Installer, RecognisesSetupProgramsMsiPackagesAndZippedInstallers) {
   EXPECT_EQ(recognise_installer(test::make_zip({{"setup/Dunvelo-Setup.EXE", "MZ!"}})).kind,
             InstallerKind::setup_program);
 
-  EXPECT_EQ(error_of([] { recognise_installer(test::make_zip({{"README.txt", "x"}})); }),
+  EXPECT_EQ(error_of([] {
+              recognise_installer(test::make_zip({{"README.txt", "x"}}));
+            }),
             "binary for the current target not found in the archive");
-  EXPECT_TRUE(error_of([] { recognise_installer(test::bytes_of("neither")); })
-                  .starts_with("the update archive could not be read"));
+  EXPECT_TRUE(error_of([] {
+                recognise_installer(test::bytes_of("neither"));
+              }).starts_with("the update archive could not be read"));
 }
 
 TEST(Installer, BuildsTheSetupProgramCommandLine) {
@@ -296,14 +307,18 @@ TEST(Installer, BuildsTheSetupProgramCommandLine) {
       {InstallMode::quiet, true, {}, "/S /UPDATE /R /ARGS"},
       {InstallMode::basic_ui, true, {}, "/UPDATE /ARGS"},
       {InstallMode::passive, false, {}, "/P /UPDATE"},
-      {InstallMode::passive, true, {"--flag", "a b", R"(q"t)", R"(dir\)"}, R"(/P /UPDATE /R /ARGS --flag "a b" "q\"t" dir\)"},
+      {InstallMode::passive,
+       true,
+       {"--flag", "a b", R"(q"t)", R"(dir\)"},
+       R"(/P /UPDATE /R /ARGS --flag "a b" "q\"t" dir\)"},
   };
   for (const auto& c : cases) {
     const auto line = setup_program_command(exe, c.mode, c.restart, c.args, {});
     EXPECT_EQ(line.program, exe);
     EXPECT_EQ(line.parameters, c.parameters);
   }
-  EXPECT_EQ(setup_program_command(exe, InstallMode::passive, false, {}, {"/D=C:\\x"}).parameters, "/P /UPDATE /D=C:\\x");
+  EXPECT_EQ(setup_program_command(exe, InstallMode::passive, false, {}, {"/D=C:\\x"}).parameters,
+            "/P /UPDATE /D=C:\\x");
   EXPECT_EQ(quote_argument(R"(a b\)"), R"("a b\\")");
   EXPECT_EQ(quote_argument(""), R"("")");
 }
@@ -313,22 +328,27 @@ TEST(Installer, BuildsTheMsiCommandLine) {
   const std::string msi = R"(C:\Temp\u 1\dunvelo-staff-installer.msi)";
   const auto line = msi_command(msi, InstallMode::passive, true, {}, {}, std::string(R"(C:\Windows)"));
   EXPECT_EQ(line.program, R"(C:\Windows\System32\msiexec.exe)");
-  EXPECT_EQ(line.parameters,
-            R"(/i "C:\Temp\u 1\dunvelo-staff-installer.msi" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
+  EXPECT_EQ(
+      line.parameters,
+      R"(/i "C:\Temp\u 1\dunvelo-staff-installer.msi" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
   EXPECT_EQ(msi_command(msi, InstallMode::quiet, false, {}, {"X=1"}, std::nullopt).parameters,
             R"(/i "C:\Temp\u 1\dunvelo-staff-installer.msi" /quiet /promptrestart X=1)");
   EXPECT_EQ(msi_command(msi, InstallMode::basic_ui, true, {"--a", "b"}, {}, std::nullopt).program, "msiexec.exe");
-  EXPECT_EQ(msi_command(msi, InstallMode::basic_ui, true, {"--a", "b"}, {}, std::nullopt).parameters,
-            R"(/i "C:\Temp\u 1\dunvelo-staff-installer.msi" /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="--a b")");
+  EXPECT_EQ(
+      msi_command(msi, InstallMode::basic_ui, true, {"--a", "b"}, {}, std::nullopt).parameters,
+      R"(/i "C:\Temp\u 1\dunvelo-staff-installer.msi" /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="--a b")");
 }
 
 TEST(Installer, NamesTheShellsFailure) {
   const struct {
     long code;
     const char* text;
-  } cases[] = {{8, "the system is out of memory or resources"}, {26, "a sharing violation occurred"},
-               {31, "no application is associated with the installer"}, {29, "the DDE transaction failed"},
-               {32, "the specified DLL was not found"}, {2, "ShellExecuteW failed with code 2"}};
+  } cases[] = {{8, "the system is out of memory or resources"},
+               {26, "a sharing violation occurred"},
+               {31, "no application is associated with the installer"},
+               {29, "the DDE transaction failed"},
+               {32, "the specified DLL was not found"},
+               {2, "ShellExecuteW failed with code 2"}};
   for (const auto& c : cases) EXPECT_EQ(shell_execute_error_text(c.code), c.text);
 }
 
@@ -338,9 +358,9 @@ TEST(Installer, OnWindowsStartsTheInstallerThenEndsTheProgram) {
   test::FakeProcess process;
   process.args = {"--x"};
   config::UpdateSettings settings;
-  EXPECT_THROW(install_windows(recognise_installer(test::bytes_of("MZ setup")), settings, true, shell, process,
-                               temp.path()),
-               test::ProcessEnded);
+  EXPECT_THROW(
+      install_windows(recognise_installer(test::bytes_of("MZ setup")), settings, true, shell, process, temp.path()),
+      test::ProcessEnded);
   EXPECT_EQ(process.exit_code, 0);
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_TRUE(shell.opened[0].first.ends_with("-installer.exe"));
@@ -379,11 +399,16 @@ TEST(Installer, OnLinuxKeepsTheOldProgramWhenAStepFails) {
   test::TempDir dir;
   const auto program = dir.path() / "dunvelo-staff";
   std::ofstream(program) << "old version";
-  EXPECT_EQ(error_of([&] { install_linux(test::make_zip({{"other-program", "x"}}), program); }),
+  EXPECT_EQ(error_of([&] {
+              install_linux(test::make_zip({{"other-program", "x"}}), program);
+            }),
             "binary for the current target not found in the archive");
-  EXPECT_TRUE(error_of([&] { install_linux(test::bytes_of("not a zip"), program); })
-                  .starts_with("the update archive could not be read"));
-  EXPECT_EQ(error_of([&] { install_linux(test::make_zip({{"dunvelo-staff", "new"}}), dir.path() / "gone" / "dunvelo-staff"); }),
+  EXPECT_TRUE(error_of([&] {
+                install_linux(test::bytes_of("not a zip"), program);
+              }).starts_with("the update archive could not be read"));
+  EXPECT_EQ(error_of([&] {
+              install_linux(test::make_zip({{"dunvelo-staff", "new"}}), dir.path() / "gone" / "dunvelo-staff");
+            }),
             "could not write the new version beside " + (dir.path() / "gone" / "dunvelo-staff").string() +
                 ": No such file or directory");
   EXPECT_EQ(test::read_text(program), "old version");
@@ -409,7 +434,9 @@ TEST(Installer, TakesOnlyPlainFilesNamedInsideTheArchive) {
               "binary for the current target not found in the archive")
         << c.what;
   EXPECT_EQ(test::read_text(program), "old version");
-  EXPECT_EQ(error_of([] { recognise_installer(test::make_zip({{"setup.exe", "C:/Windows/x.exe", kLink}})); }),
+  EXPECT_EQ(error_of([] {
+              recognise_installer(test::make_zip({{"setup.exe", "C:/Windows/x.exe", kLink}}));
+            }),
             "binary for the current target not found in the archive");
 
   install_linux(test::make_zip({{"dunvelo-staff", "/bin/sh", kLink}, {"pkg/dunvelo-staff", "new", kFile}}), program);
@@ -422,7 +449,8 @@ std::vector<std::uint8_t> claiming_size(std::vector<std::uint8_t> zip, std::uint
   const auto patch = [&](std::string_view signature, std::size_t offset) {
     const auto at = std::search(zip.begin(), zip.end(), signature.begin(), signature.end());
     ASSERT_NE(at, zip.end());
-    for (int i = 0; i < 4; ++i) at[static_cast<std::ptrdiff_t>(offset) + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      at[static_cast<std::ptrdiff_t>(offset) + i] = static_cast<std::uint8_t>(size >> (8 * i));
   };
   patch(std::string_view("PK\x03\x04", 4), 22);
   patch(std::string_view("PK\x01\x02", 4), 24);
@@ -462,9 +490,10 @@ TEST(UpdateCommands, CheckDownloadInstallAndRestartIntoTheNewVersion) {
 
   const auto package = test::make_zip({{"dunvelo-staff", "1.0.1"}});
   const std::string package_text(package.begin(), package.end());
-  const json manifest = {{"version", "v1.0.1"},
-                         {"notes", "Faster lists"},
-                         {"platforms", {{"linux-x86_64", {{"url", kPackage}, {"signature", key.sign(package_text, "version:1.0.1")}}}}}};
+  const json manifest = {
+      {"version", "v1.0.1"},
+      {"notes", "Faster lists"},
+      {"platforms", {{"linux-x86_64", {{"url", kPackage}, {"signature", key.sign(package_text, "version:1.0.1")}}}}}};
   host.http.answers[kEndpoint] = {200, manifest.dump()};
   host.http.answers[kPackage] = {200, package_text};
 

@@ -23,8 +23,8 @@ inline std::string read_text(const std::filesystem::path& path) {
 
 inline std::string base64(const std::string& text) {
   std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);
   return out;
 }
@@ -78,8 +78,8 @@ class SigningKey {
   std::string sign(const std::string& content, const std::string& trusted_comment, bool legacy = false) const {
     const auto file = dir_.path() / "artifact";
     std::ofstream(file, std::ios::binary) << content;
-    run(std::string("-S") + (legacy ? " -l" : "") + " -s " + quoted(dir_.path() / "key.sec") + " -m " +
-        quoted(file) + " -x " + quoted(dir_.path() / "artifact.minisig") + " -t " + quoted(trusted_comment));
+    run(std::string("-S") + (legacy ? " -l" : "") + " -s " + quoted(dir_.path() / "key.sec") + " -m " + quoted(file) +
+        " -x " + quoted(dir_.path() / "artifact.minisig") + " -t " + quoted(trusted_comment));
     return base64(read_text(dir_.path() / "artifact.minisig"));
   }
 

@@ -24,8 +24,8 @@ http::Reply login(http::Context& ctx) {
     throw http::Error(422, "BAD_CREDENTIALS");
   if (user->two_step) {
     if (!body.contains("code")) throw http::Error(422, "CODE_REQUIRED", {{"code", "required"}});
-    if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user->id,
-                                     body["code"].get<std::string>(), auth::unix_now()))
+    if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user->id, body["code"].get<std::string>(),
+                                    auth::unix_now()))
       throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   }
   check.passed();

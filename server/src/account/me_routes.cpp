@@ -124,8 +124,7 @@ http::Reply two_step_enable(http::Context& ctx) {
   if (user.two_step) throw http::Error(409, "TWO_STEP_ON");
   if (!auth::has_pending_two_step(ctx.db, user.id)) throw http::Error(409, "TWO_STEP_NOT_STARTED");
   db::Transaction transaction(ctx.db);
-  if (!auth::confirm_two_step(ctx.db, ctx.keys.two_step, user.id,
-                              body["code"].get<std::string>(), auth::unix_now()))
+  if (!auth::confirm_two_step(ctx.db, ctx.keys.two_step, user.id, body["code"].get<std::string>(), auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   auto reply = renewed_sole_session(ctx);
   transaction.commit();
@@ -138,8 +137,8 @@ http::Reply two_step_disable(http::Context& ctx) {
   if (!user.two_step) throw http::Error(409, "TWO_STEP_OFF");
   PasswordCheck check(ctx, user.email);
   check_password(ctx, check, body, "password");
-  if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user.id,
-                                   body["code"].get<std::string>(), auth::unix_now()))
+  if (!auth::accept_two_step_code(ctx.db, ctx.keys.two_step, user.id, body["code"].get<std::string>(),
+                                  auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   check.passed();
   auth::turn_off_two_step(ctx.db, user.id);

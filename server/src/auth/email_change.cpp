@@ -10,10 +10,13 @@ namespace {
 Mail change_notice(const User& user, const std::string& email) {
   if (user.locale == "en")
     return {user.email, "Your Dunvelo email address is being changed",
-            greeting(user.name, user.locale) + "\n\nSomeone signed in to your account asked to change its email "
-            "address to " + email + ". The change takes effect only once it is confirmed from that address; until "
-            "then your account keeps this one.\n\nIf it was not you, change your password now: that cancels the "
-            "change and signs out every other device."};
+            greeting(user.name, user.locale) +
+                "\n\nSomeone signed in to your account asked to change its email "
+                "address to " +
+                email +
+                ". The change takes effect only once it is confirmed from that address; until "
+                "then your account keeps this one.\n\nIf it was not you, change your password now: that cancels the "
+                "change and signs out every other device."};
   return {user.email, "طلب تغيير بريدك الإلكتروني في دنفيلو",
           greeting(user.name, user.locale) + "\n\nطلب شخص سجّل الدخول إلى حسابك تغيير بريده الإلكتروني إلى " + email +
               ". لا يسري التغيير إلا بعد تأكيده من ذلك العنوان، ويبقى لحسابك هذا العنوان حتى ذلك الحين.\n\n"

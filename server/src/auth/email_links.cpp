@@ -23,14 +23,13 @@ struct Kind {
 };
 
 const Kind& kind_of(LinkPurpose purpose) {
-  static const Kind verify{
-      "verify",
-      "verify-email",
-      verify_link_seconds,
-      {"Confirm your email for Dunvelo", "Open this link to confirm your email address:",
-       "The link works once and for 48 hours. If you did not ask for it, ignore this message."},
-      {"أكّد بريدك الإلكتروني في دنفيلو", "افتح هذا الرابط لتأكيد بريدك الإلكتروني:",
-       "يعمل الرابط مرة واحدة خلال 48 ساعة. إن لم تطلبه فتجاهل هذه الرسالة."}};
+  static const Kind verify{"verify",
+                           "verify-email",
+                           verify_link_seconds,
+                           {"Confirm your email for Dunvelo", "Open this link to confirm your email address:",
+                            "The link works once and for 48 hours. If you did not ask for it, ignore this message."},
+                           {"أكّد بريدك الإلكتروني في دنفيلو", "افتح هذا الرابط لتأكيد بريدك الإلكتروني:",
+                            "يعمل الرابط مرة واحدة خلال 48 ساعة. إن لم تطلبه فتجاهل هذه الرسالة."}};
   static const Kind reset{
       "reset",
       "reset-password",
@@ -57,8 +56,9 @@ std::string make_link(db::Connection& db, const User& user, LinkPurpose purpose,
 
 std::int64_t link_wait(db::Connection& db, const std::string& user_id, LinkPurpose purpose) {
   const auto now = unix_now();
-  auto row = db.query("SELECT count(*), min(created_at) FROM email_links WHERE user_id = ? AND purpose = ? AND created_at > ?",
-                      user_id, purpose_name(purpose), now - 3600);
+  auto row =
+      db.query("SELECT count(*), min(created_at) FROM email_links WHERE user_id = ? AND purpose = ? AND created_at > ?",
+               user_id, purpose_name(purpose), now - 3600);
   row.step();
   return window_wait(row.integer(0), row.integer(1), links_per_hour, 3600, now);
 }
@@ -73,8 +73,9 @@ void send_link_mail(db::Connection& db, const User& user, LinkPurpose purpose, s
   const Wording& words = user.locale == "en" ? kind.en : kind.ar;
   const auto& to = purpose == LinkPurpose::verify && user.pending_email ? *user.pending_email : user.email;
   const auto link = console_link(origin, user.locale, kind.route, make_link(db, user, purpose, to));
-  send_mail(db, user.id,
-            {to, words.subject, greeting(user.name, user.locale) + "\n\n" + words.lead + "\n" + link + "\n\n" + words.tail});
+  send_mail(
+      db, user.id,
+      {to, words.subject, greeting(user.name, user.locale) + "\n\n" + words.lead + "\n" + link + "\n\n" + words.tail});
 }
 
 std::optional<UsedLink> use_link(db::Connection& db, LinkPurpose purpose, std::string_view token) {
@@ -91,9 +92,10 @@ std::optional<UsedLink> use_link(db::Connection& db, LinkPurpose purpose, std::s
 
 void void_links(db::Connection& db, const std::string& user_id, std::optional<LinkPurpose> purpose) {
   // Expired now rather than deleted, so that they still count towards the hourly limit.
-  db.run("UPDATE email_links SET expires_at = ?1 WHERE user_id = ?2 AND used_at IS NULL AND expires_at > ?1 "
-         "AND (?3 IS NULL OR purpose = ?3)",
-         unix_now(), user_id, purpose ? std::optional<std::string>(purpose_name(*purpose)) : std::nullopt);
+  db.run(
+      "UPDATE email_links SET expires_at = ?1 WHERE user_id = ?2 AND used_at IS NULL AND expires_at > ?1 "
+      "AND (?3 IS NULL OR purpose = ?3)",
+      unix_now(), user_id, purpose ? std::optional<std::string>(purpose_name(*purpose)) : std::nullopt);
 }
 
 }  // namespace dv::auth

@@ -21,8 +21,10 @@ class HashingGate {
   // Held while one check runs; leaving it frees the place.
   class Pass {
    public:
-    Pass(Pass&& other) noexcept : gate_(std::exchange(other.gate_, nullptr)), account_(std::move(other.account_)),
-                                  address_(std::move(other.address_)) {}
+    Pass(Pass&& other) noexcept
+        : gate_(std::exchange(other.gate_, nullptr)),
+          account_(std::move(other.account_)),
+          address_(std::move(other.address_)) {}
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
     Pass& operator=(Pass&&) = delete;

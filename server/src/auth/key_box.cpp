@@ -30,8 +30,9 @@ std::string KeyBox::open(std::string_view sealed) const {
       length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
     throw std::runtime_error("sealed value is damaged");
   std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box.data() + crypto_secretbox_NONCEBYTES,
-                                 length - crypto_secretbox_NONCEBYTES, box.data(), key_.data()) != 0)
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                 box.data() + crypto_secretbox_NONCEBYTES, length - crypto_secretbox_NONCEBYTES,
+                                 box.data(), key_.data()) != 0)
     throw std::runtime_error("sealed value does not open with this key");
   return plain;
 }

@@ -13,7 +13,7 @@ class KeyBox {
  public:
   static KeyBox from_key_file(const std::filesystem::path& file);  // made at first use
 
-  std::string seal(std::string_view plain) const;  // base64
+  std::string seal(std::string_view plain) const;   // base64
   std::string open(std::string_view sealed) const;  // throws when tampered with
 
  private:

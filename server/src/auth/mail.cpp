@@ -19,7 +19,8 @@ void print_outbox(db::Connection& db, std::ostream& out) {
   auto row = db.query("SELECT id, created_at, to_email, subject, body FROM outbox ORDER BY id");
   while (row.step()) {
     out << "#" << row.integer(0) << "  " << row.text(1) << "\nTo: " << row.text(2) << "\nSubject: " << row.text(3)
-        << "\n\n" << row.text(4) << "\n\n";
+        << "\n\n"
+        << row.text(4) << "\n\n";
   }
 }
 

@@ -11,7 +11,7 @@ namespace dv::auth {
 
 void init_crypto();  // once at start, before any of the below
 
-std::string random_token();                  // 256 random bits, base64url
+std::string random_token();                      // 256 random bits, base64url
 std::string token_hash(std::string_view token);  // SHA-256, hex
 std::int64_t unix_now();
 // Today in Khartoum (UTC+2, no daylight saving), YYYY-MM-DD.

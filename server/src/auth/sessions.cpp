@@ -9,10 +9,10 @@ namespace {
 Tokens issue(db::Connection& db, const std::string& session_id) {
   Tokens tokens{random_token(), random_token()};
   const auto now = unix_now();
-  db.run("INSERT INTO access_tokens (hash, session_id, expires_at) VALUES (?, ?, ?)",
-         token_hash(tokens.access_token), session_id, now + access_token_seconds);
-  db.run("INSERT INTO refresh_tokens (hash, session_id, expires_at) VALUES (?, ?, ?)",
-         token_hash(tokens.refresh_token), session_id, now + refresh_token_seconds);
+  db.run("INSERT INTO access_tokens (hash, session_id, expires_at) VALUES (?, ?, ?)", token_hash(tokens.access_token),
+         session_id, now + access_token_seconds);
+  db.run("INSERT INTO refresh_tokens (hash, session_id, expires_at) VALUES (?, ?, ?)", token_hash(tokens.refresh_token),
+         session_id, now + refresh_token_seconds);
   return tokens;
 }
 
@@ -27,9 +27,10 @@ Tokens start_session(db::Connection& db, const std::string& user_id) {
   // A session younger than a refresh token's life is still getting its first
   // one (another sign-in may be between the two inserts): only older ones
   // without a live token have ended.
-  db.run("DELETE FROM sessions WHERE revoked_at IS NOT NULL OR (created_at <= ? AND NOT EXISTS "
-         "(SELECT 1 FROM refresh_tokens r WHERE r.session_id = sessions.id))",
-         now - refresh_token_seconds);
+  db.run(
+      "DELETE FROM sessions WHERE revoked_at IS NOT NULL OR (created_at <= ? AND NOT EXISTS "
+      "(SELECT 1 FROM refresh_tokens r WHERE r.session_id = sessions.id))",
+      now - refresh_token_seconds);
   auto session_id = db::new_id();
   db.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)", session_id, user_id, now);
   return issue(db, session_id);

@@ -20,9 +20,10 @@ std::int64_t wait_for(db::Connection& db, const Limit& limit, std::int64_t now) 
 }
 
 void forget_one(db::Connection& db, const std::string& key) {
-  db.run("DELETE FROM password_checks WHERE rowid = (SELECT rowid FROM password_checks WHERE key = ? "
-         "ORDER BY at DESC LIMIT 1)",
-         key);
+  db.run(
+      "DELETE FROM password_checks WHERE rowid = (SELECT rowid FROM password_checks WHERE key = ? "
+      "ORDER BY at DESC LIMIT 1)",
+      key);
 }
 
 }  // namespace

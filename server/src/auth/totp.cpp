@@ -32,7 +32,8 @@ std::string code_for_counter(const std::string& key, std::uint64_t counter) {
 std::string url_encode(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@') out += static_cast<char>(c);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '@')
+      out += static_cast<char>(c);
     else {
       char escaped[4];
       std::snprintf(escaped, sizeof escaped, "%%%02X", c);

@@ -18,8 +18,8 @@ bool confirm_two_step(db::Connection& db, const KeyBox& box, const std::string& 
                       std::int64_t now);
 // True when the code fits the user's key and is newer than the last code
 // accepted here, which it then becomes: a code works once (RFC 6238, 5.2).
-bool accept_two_step_code(db::Connection& db, const KeyBox& box, const std::string& user_id,
-                          std::string_view code, std::int64_t now);
+bool accept_two_step_code(db::Connection& db, const KeyBox& box, const std::string& user_id, std::string_view code,
+                          std::int64_t now);
 bool has_pending_two_step(db::Connection& db, const std::string& user_id);
 void turn_off_two_step(db::Connection& db, const std::string& user_id);
 

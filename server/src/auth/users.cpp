@@ -14,14 +14,14 @@ constexpr const char* kColumns =
     "pending_email";
 
 User read_user(const db::Statement& row) {
-  return User{row.text(0),          row.text(1),           row.text(2),         row.optional_text(3),
-              row.text(4),          row.optional_text(5),  row.text(6),         row.optional_text(7),
-              row.integer(8) != 0,  row.integer(9) != 0,   row.text(10),        row.optional_text(11)};
+  return User{row.text(0),         row.text(1),          row.text(2),  row.optional_text(3),
+              row.text(4),         row.optional_text(5), row.text(6),  row.optional_text(7),
+              row.integer(8) != 0, row.integer(9) != 0,  row.text(10), row.optional_text(11)};
 }
 
 std::optional<User> find_where(db::Connection& db, const char* where, const std::string& value) {
-  auto row = db.query(std::string("SELECT ") + kColumns + " FROM users WHERE " + where + " AND deleted_at IS NULL",
-                      value);
+  auto row =
+      db.query(std::string("SELECT ") + kColumns + " FROM users WHERE " + where + " AND deleted_at IS NULL", value);
   if (!row.step()) return std::nullopt;
   return read_user(row);
 }

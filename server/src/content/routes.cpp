@@ -55,8 +55,8 @@ const std::string page_columns =
     "slug, title_ar, title_en, body_ar, body_en, published, strftime('%Y-%m-%dT%H:%M:%SZ', updated_at, 'unixepoch')";
 
 Json page_json(const db::Statement& row) {
-  return {{"slug", row.text(0)},        {"title_ar", row.text(1)},      {"title_en", row.text(2)},
-          {"body_ar", row.text(3)},     {"body_en", row.text(4)},       {"published", row.integer(5) != 0},
+  return {{"slug", row.text(0)},      {"title_ar", row.text(1)}, {"title_en", row.text(2)},
+          {"body_ar", row.text(3)},   {"body_en", row.text(4)},  {"published", row.integer(5) != 0},
           {"updated_at", row.text(6)}};
 }
 
@@ -99,9 +99,9 @@ http::Reply change_page(http::Context& ctx) {
       body.at("title_ar").get<std::string>(), body.at("title_en").get<std::string>(),
       body.at("body_ar").get<std::string>(), body.at("body_en").get<std::string>(), body.at("published").get<bool>(),
       slug);
-  Json changes = platform::changed_fields(*before, {{"title_ar", body.at("title_ar")},
-                                                     {"title_en", body.at("title_en")},
-                                                     {"published", body.at("published")}});
+  Json changes = platform::changed_fields(
+      *before,
+      {{"title_ar", body.at("title_ar")}, {"title_en", body.at("title_en")}, {"published", body.at("published")}});
   for (const char* text : {"body_ar", "body_en"})
     if (before->at(text) != body.at(text)) changes[text] = "changed";
   if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "page.update", "page", slug, changes);
@@ -198,9 +198,7 @@ http::Reply public_faqs(http::Context& ctx) {
   return http::data(std::move(list));
 }
 
-http::Reply faq_list(http::Context& ctx) {
-  return http::data(platform::read_records(ctx.db, faqs_table, faq_order));
-}
+http::Reply faq_list(http::Context& ctx) { return http::data(platform::read_records(ctx.db, faqs_table, faq_order)); }
 
 // ---- contact details ----
 
@@ -266,9 +264,8 @@ void count_send(db::Connection& db, const std::string& address, const http::Cont
   db.run("DELETE FROM contact_sends WHERE at <= ?", now - send_window_seconds);
   auto sent = db.query("SELECT count(*), min(at) FROM contact_sends WHERE address = ?", address);
   sent.step();
-  const std::int64_t wait =
-      auth::window_wait(sent.integer(0), sent.is_null(1) ? now : sent.integer(1), sends_per_address,
-                        send_window_seconds, now);
+  const std::int64_t wait = auth::window_wait(sent.integer(0), sent.is_null(1) ? now : sent.integer(1),
+                                              sends_per_address, send_window_seconds, now);
   if (wait > 0) throw http::too_many_attempts(wait, ctx.lang);
   db.run("INSERT INTO contact_sends (address, at) VALUES (?, ?)", address, now);
 }
@@ -289,16 +286,16 @@ http::Reply send_message(http::Context& ctx) {
   const std::string id = db::new_id();
   const std::string name = body.at("name");
   const std::string phone = body.at("phone");
-  ctx.db.run("INSERT INTO contact_messages (id, name, phone, email, message, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-             id, name, phone, http::text_member(body, "email"), body.at("message").get<std::string>(),
-             auth::unix_now());
+  ctx.db.run("INSERT INTO contact_messages (id, name, phone, email, message, created_at) VALUES (?, ?, ?, ?, ?, ?)", id,
+             name, phone, http::text_member(body, "email"), body.at("message").get<std::string>(), auth::unix_now());
   // The visitor's name and phone keep their own direction inside either
   // language's sentence: an Arabic name in English text would otherwise carry
   // the phone and brackets off to the wrong side.
   const std::string who = isolated(name) + " (" + isolated(phone) + ")";
-  const notifications::Message message{"رسالة جديدة من نموذج التواصل", "New message from the contact form",
-                                       "من " + who, "From " + who, "/admin/content?tab=messages"};
-  for (const std::string& staff_id : notifications::active_staff(ctx.db)) notifications::notify(ctx.db, staff_id, message);
+  const notifications::Message message{"رسالة جديدة من نموذج التواصل", "New message from the contact form", "من " + who,
+                                       "From " + who, "/admin/content?tab=messages"};
+  for (const std::string& staff_id : notifications::active_staff(ctx.db))
+    notifications::notify(ctx.db, staff_id, message);
   transaction.commit();
   return http::no_content();
 }
@@ -306,9 +303,9 @@ http::Reply send_message(http::Context& ctx) {
 // All messages, newest first; `unread` keeps those nobody has read yet.
 auto message_list_sql(bool unread) {
   const std::string where = unread ? " WHERE read_at IS NULL" : "";
-  return http::list_sql("SELECT count(*) FROM contact_messages" + where,
-                        "SELECT " + message_columns + " FROM contact_messages" + where +
-                            " ORDER BY created_at DESC, rowid DESC");
+  return http::list_sql(
+      "SELECT count(*) FROM contact_messages" + where,
+      "SELECT " + message_columns + " FROM contact_messages" + where + " ORDER BY created_at DESC, rowid DESC");
 }
 
 http::Reply messages(http::Context& ctx) {

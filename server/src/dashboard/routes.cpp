@@ -354,10 +354,10 @@ http::Reply mine(http::Context& ctx) {
   else if (me.role == "supplier")
     figures = supplier_figures(db, me, now);
   const OrderedJson answer = {{"data",
-                          {{"tiles", std::move(figures.tiles)},
-                           {"money", std::move(figures.money)},
-                           {"groups", std::move(figures.groups)},
-                           {"months", std::move(figures.months)}}}};
+                               {{"tiles", std::move(figures.tiles)},
+                                {"money", std::move(figures.money)},
+                                {"groups", std::move(figures.groups)},
+                                {"months", std::move(figures.months)}}}};
   return http::bytes(answer.dump(), "application/json; charset=utf-8");
 }
 

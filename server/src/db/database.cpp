@@ -36,8 +36,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     fail(db, "prepare");
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
@@ -48,8 +47,10 @@ void Statement::bind_one(int index, std::string_view value) {
   sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 void Statement::bind_one(int index, const std::optional<std::string>& value) {
-  if (value) bind_one(index, std::string_view(*value));
-  else bind_one(index, nullptr);
+  if (value)
+    bind_one(index, std::string_view(*value));
+  else
+    bind_one(index, nullptr);
 }
 
 bool Statement::step() {
@@ -78,8 +79,8 @@ std::optional<std::string> Statement::optional_text(int column) const {
 }
 
 Connection::Connection(const std::filesystem::path& file) {
-  if (sqlite3_open_v2(file.c_str(), &handle_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     std::string message = handle_ ? sqlite3_errmsg(handle_) : "out of memory";
     sqlite3_close(handle_);
     throw std::runtime_error("open " + file.string() + ": " + message);

@@ -26,8 +26,7 @@ std::string encode_id(std::uint64_t milliseconds, const unsigned char (&random)[
 }
 
 std::string new_id() {
-  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
+  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count();
   unsigned char random[10];
   randombytes_buf(random, sizeof random);

@@ -23,12 +23,12 @@ namespace dv::db {
 const std::vector<Migration>& all_migrations() {
   static const std::vector<Migration> steps = [] {
     std::vector<Migration> all;
-    for (auto module : {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
-                        notifications::migrations(), content::migrations(), users::migrations(),
-                        platform::audit_migrations(), http::idempotency_migrations(), money::migrations(),
-                        delivery::migrations(), vehicles::migrations(), rentals::migrations(),
-                        procurement::migrations(), fleet::migrations(), solutions::migrations(),
-                        settings::migrations()})
+    for (auto module :
+         {platform::migrations(), auth::migrations(), reference::migrations(), files::migrations(),
+          notifications::migrations(), content::migrations(), users::migrations(), platform::audit_migrations(),
+          http::idempotency_migrations(), money::migrations(), delivery::migrations(), vehicles::migrations(),
+          rentals::migrations(), procurement::migrations(), fleet::migrations(), solutions::migrations(),
+          settings::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

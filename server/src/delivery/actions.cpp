@@ -32,21 +32,17 @@ std::optional<Refusal> status_rule(const Actor& actor, const OrderState& order, 
     case Action::assign:
       if (status != "available" || order.driver_id) return wrong_state;
       return std::nullopt;
-    case Action::advance:
-      return in(status, {"taken", "processing"}) ? std::nullopt : std::optional(wrong_state);
-    case Action::deliver:
-      return status == "shipped" ? std::nullopt : std::optional(wrong_state);
+    case Action::advance: return in(status, {"taken", "processing"}) ? std::nullopt : std::optional(wrong_state);
+    case Action::deliver: return status == "shipped" ? std::nullopt : std::optional(wrong_state);
     case Action::report:
       return in(status, {"taken", "processing", "shipped"}) ? std::nullopt : std::optional(wrong_state);
-    case Action::release:
-      return in(status, {"taken", "processing"}) ? std::nullopt : std::optional(wrong_state);
+    case Action::release: return in(status, {"taken", "processing"}) ? std::nullopt : std::optional(wrong_state);
     case Action::cancel:
       if (actor.kind == Actor::Kind::staff)
         return in(status, {"delivered", "cancelled"}) ? std::optional(wrong_state) : std::nullopt;
       // A client may cancel until the driver starts on the goods.
       return in(status, {"pending_payment", "available", "taken"}) ? std::nullopt : std::optional(wrong_state);
-    case Action::remove:
-      return status == "cancelled" ? std::nullopt : std::optional(wrong_state);
+    case Action::remove: return status == "cancelled" ? std::nullopt : std::optional(wrong_state);
   }
   return wrong_state;
 }
@@ -58,13 +54,10 @@ bool may_ever(const Actor& actor, const OrderState& order, Action action) {
       return actor.kind == Actor::Kind::driver && !is_own_driver(actor, order) && actor.category == order.category;
     case Action::assign:
     case Action::release:
-    case Action::remove:
-      return staff;
+    case Action::remove: return staff;
     case Action::advance:
-    case Action::deliver:
-      return staff || is_own_driver(actor, order);
-    case Action::report:
-      return is_own_driver(actor, order);
+    case Action::deliver: return staff || is_own_driver(actor, order);
+    case Action::report: return is_own_driver(actor, order);
     case Action::cancel:
       return staff || (actor.kind == Actor::Kind::organization && order.organization_id == actor.user->id);
   }
@@ -120,15 +113,12 @@ Actor actor_of(db::Connection& db, const auth::User& user) {
 
 bool may_see(const Actor& actor, const OrderState& order) {
   switch (actor.kind) {
-    case Actor::Kind::staff:
-      return true;
-    case Actor::Kind::organization:
-      return order.organization_id == actor.user->id;
+    case Actor::Kind::staff: return true;
+    case Actor::Kind::organization: return order.organization_id == actor.user->id;
     case Actor::Kind::driver:
       return order.driver_id == actor.user->id ||
              (order.status == "available" && !order.driver_id && actor.category == order.category);
-    case Actor::Kind::other:
-      return false;
+    case Actor::Kind::other: return false;
   }
   return false;
 }

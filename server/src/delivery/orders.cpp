@@ -56,8 +56,8 @@ std::int64_t net_of(std::int64_t fee_cents, double commission_percent) {
   return fee_cents - std::llround(static_cast<double>(fee_cents) * commission_percent / 100.0);
 }
 
-std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number, const std::string& payer_id,
-                 std::int64_t fee_cents) {
+std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number,
+                        const std::string& payer_id, std::int64_t fee_cents) {
   money::NewCharge charge;
   charge.kind = money::delivery;
   charge.subject_id = order_id;
@@ -82,14 +82,16 @@ std::int64_t record_earning(db::Connection& db, const std::string& order_id, std
 
 Json row_json(const db::Statement& row, const Actor& actor, double commission_percent) {
   const bool staff = actor.kind == Actor::Kind::staff;
-  Json value = {{"id", row.text(0)},         {"number", row.integer(1)}, {"status", row.text(2)},
-                {"pickup", point(row, 5)},   {"dropoff", point(row, 8)}, {"category", row.text(12)},
+  Json value = {{"id", row.text(0)},         {"number", row.integer(1)},  {"status", row.text(2)},
+                {"pickup", point(row, 5)},   {"dropoff", point(row, 8)},  {"category", row.text(12)},
                 {"weight_kg", row.real(13)}, {"created_at", row.text(14)}};
   const bool has_fee = !row.is_null(3);
   if (actor.kind == Actor::Kind::driver) {
     // Drivers see what they earn, never what the client pays.
-    if (!row.is_null(4)) value["earns"] = money::amount_json(row.integer(4));
-    else value["earns"] = has_fee ? money::amount_json(net_of(row.integer(3), commission_percent)) : Json(nullptr);
+    if (!row.is_null(4))
+      value["earns"] = money::amount_json(row.integer(4));
+    else
+      value["earns"] = has_fee ? money::amount_json(net_of(row.integer(3), commission_percent)) : Json(nullptr);
   } else {
     value["fee"] = has_fee ? money::amount_json(row.integer(3)) : Json(nullptr);
   }
@@ -111,8 +113,7 @@ Json detail_json(db::Connection& db, const Actor& actor, const std::string& id) 
   OrderState state{row.text(2), row.text(16), row.optional_text(17), row.text(12)};
   if (!may_see(actor, state)) throw http::Error(404, "NOT_FOUND");
 
-  const double commission =
-      actor.kind == Actor::Kind::driver ? money::commission_percent(db, money::delivery) : 0.0;
+  const double commission = actor.kind == Actor::Kind::driver ? money::commission_percent(db, money::delivery) : 0.0;
   Json value = row_json(row, actor, commission);
   constexpr int extra = 18;
   value["quantity"] = row.integer(extra);
@@ -157,8 +158,7 @@ void tell(db::Connection& db, const std::string& user_id, const std::string& ord
   }
   notifications::notify(db, user_id,
                         {replace_number(news.title_ar, number), replace_number(news.title_en, number),
-                         std::move(body_ar), std::move(body_en),
-                         (staff ? "/admin/orders/" : "/orders/") + order_id});
+                         std::move(body_ar), std::move(body_en), (staff ? "/admin/orders/" : "/orders/") + order_id});
 }
 
 }  // namespace dv::delivery

@@ -28,8 +28,8 @@ std::optional<Order> find_order(db::Connection& db, const std::string& id);
 std::int64_t net_of(std::int64_t fee_cents, double commission_percent);
 
 // The order's charge in SDG, paid by its client; gives the charge's id.
-std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number, const std::string& payer_id,
-                 std::int64_t fee_cents);
+std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number,
+                        const std::string& payer_id, std::int64_t fee_cents);
 // The driver's earning for a delivered order: the fee less the delivery
 // commission of the settings. Gives the net.
 std::int64_t record_earning(db::Connection& db, const std::string& order_id, std::int64_t number,

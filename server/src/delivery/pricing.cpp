@@ -32,8 +32,8 @@ double distance_km(double lat1, double lng1, double lat2, double lng2) {
 }
 
 std::optional<Rates> rates_of(db::Connection& db, const std::string& category) {
-  auto row = db.query("SELECT base_fee, per_km, per_kg, max_weight_kg FROM delivery_categories WHERE code = ?",
-                      category);
+  auto row =
+      db.query("SELECT base_fee, per_km, per_kg, max_weight_kg FROM delivery_categories WHERE code = ?", category);
   if (!row.step()) return std::nullopt;
   return Rates{cents(row, 0), cents(row, 1), cents(row, 2),
                row.is_null(3) ? std::nullopt : std::optional<double>(row.real(3))};
@@ -47,13 +47,12 @@ void set_rates(db::Connection& db, const std::string& category, const Rates& rat
       "UPDATE delivery_categories SET base_fee = CAST(? AS INTEGER), per_km = CAST(? AS INTEGER), "
       "per_kg = CAST(? AS INTEGER), max_weight_kg = CAST(? AS REAL) WHERE code = ?",
       optional_integer(rates.base_fee), optional_integer(rates.per_km), optional_integer(rates.per_kg),
-      rates.max_weight_kg ? std::optional<std::string>(std::to_string(*rates.max_weight_kg)) : std::nullopt,
-      category);
+      rates.max_weight_kg ? std::optional<std::string>(std::to_string(*rates.max_weight_kg)) : std::nullopt, category);
 }
 
 nlohmann::json categories_json(db::Connection& db) {
-  auto rows = db.query(
-      "SELECT code, base_fee, per_km, per_kg, max_weight_kg FROM delivery_categories ORDER BY position");
+  auto rows =
+      db.query("SELECT code, base_fee, per_km, per_kg, max_weight_kg FROM delivery_categories ORDER BY position");
   nlohmann::json list = nlohmann::json::array();
   while (rows.step()) {
     list.push_back({{"code", rows.text(0)},
@@ -69,11 +68,9 @@ Price price_of(db::Connection& db, const nlohmann::json& body) {
   const std::string category = body.at("category");
   const double weight = body.at("weight_kg");
   const auto rates = rates_of(db, category);
-  if (!rates || (!rates->base_fee && !rates->per_km && !rates->per_kg))
-    http::refuse_field("category", "no_price");
+  if (!rates || (!rates->base_fee && !rates->per_km && !rates->per_kg)) http::refuse_field("category", "no_price");
   // A tolerance for weights that came through floating point (20.00 as 20.000000001).
-  if (rates->max_weight_kg && weight > *rates->max_weight_kg + 1e-9)
-    http::refuse_field("weight_kg", "too_heavy");
+  if (rates->max_weight_kg && weight > *rates->max_weight_kg + 1e-9) http::refuse_field("weight_kg", "too_heavy");
 
   const auto& pickup = body.at("pickup");
   const auto& dropoff = body.at("dropoff");

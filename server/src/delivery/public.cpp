@@ -50,8 +50,8 @@ http::Reply save_draft(http::Context& ctx) {
 }
 
 http::Reply read_draft(http::Context& ctx) {
-  auto row = ctx.db.query("SELECT data FROM drafts WHERE code = ? AND expires_at > ?", ctx.param("code"),
-                          auth::unix_now());
+  auto row =
+      ctx.db.query("SELECT data FROM drafts WHERE code = ? AND expires_at > ?", ctx.param("code"), auth::unix_now());
   if (!row.step()) throw http::Error(404, "NOT_FOUND");
   return http::data(Json::parse(row.text(0)));
 }

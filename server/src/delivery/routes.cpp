@@ -4,10 +4,10 @@
 #include <charconv>
 
 #include "auth/secrets.hpp"
+#include "db/ids.hpp"
 #include "delivery/actions.hpp"
 #include "delivery/orders.hpp"
 #include "delivery/pricing.hpp"
-#include "db/ids.hpp"
 #include "files/file_type.hpp"
 #include "files/store.hpp"
 #include "http/error.hpp"
@@ -67,11 +67,11 @@ auto order_list_sql(const Actor& actor, const ListFilter& filter) {
   }
   const std::string with = "WITH p(me, cat, status, q, num, phone) AS (SELECT ?, ?, ?, ?, ?, ?) ";
   // The count needs the users only to search their names and phones.
-  return http::list_sql(with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
-                        with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where +
-                            " ORDER BY o.number DESC",
-                        actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q),
-                        number_in(q), users::phone_to_match(q));
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
+      with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where + " ORDER BY o.number DESC",
+      actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q), number_in(q),
+      users::phone_to_match(q));
 }
 
 http::Reply list(http::Context& ctx) {
@@ -163,10 +163,9 @@ const News news_shipped{"الشحنة في الطريق", "Shipment on the way",
                         "Shipment #{n} is on the way to the recipient."};
 const News news_delivered{"تم التسليم", "Shipment delivered", "سُلِّمت الشحنة #{n} إلى المستلم.",
                           "Shipment #{n} was delivered to the recipient."};
-const News news_released{"إعادة البحث عن سائق", "Looking for a driver again",
-                         "أُعيدت الشحنة #{n} إلى البحث عن سائق.", "Shipment #{n} is looking for a driver again."};
-const News news_cancelled{"أُلغيت الشحنة", "Shipment cancelled", "أُلغيت الشحنة #{n}.",
-                          "Shipment #{n} was cancelled."};
+const News news_released{"إعادة البحث عن سائق", "Looking for a driver again", "أُعيدت الشحنة #{n} إلى البحث عن سائق.",
+                         "Shipment #{n} is looking for a driver again."};
+const News news_cancelled{"أُلغيت الشحنة", "Shipment cancelled", "أُلغيت الشحنة #{n}.", "Shipment #{n} was cancelled."};
 
 http::Reply take(http::Context& ctx) {
   ctx.valid(rules::bodies::empty());
@@ -182,14 +181,14 @@ http::Reply assign(http::Context& ctx) {
   const std::string driver_id = body.at("driver_id");
   return acting(ctx, Action::assign, [&](const Actor& actor, const Order& order) {
     const bool serves = ctx.db
-                            .query("SELECT 1 FROM users u JOIN driver_profiles p ON p.user_id = u.id "
-                                   "WHERE u.id = ? AND u.role = 'driver' AND u.status = 'active' "
-                                   "AND u.deleted_at IS NULL AND p.delivery_category = ?",
-                                   driver_id, order.category)
+                            .query(
+                                "SELECT 1 FROM users u JOIN driver_profiles p ON p.user_id = u.id "
+                                "WHERE u.id = ? AND u.role = 'driver' AND u.status = 'active' "
+                                "AND u.deleted_at IS NULL AND p.delivery_category = ?",
+                                driver_id, order.category)
                             .step();
     if (!serves) http::refuse_field("driver_id", "no_driver");
-    if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db))
-      throw http::Error(409, "DRIVER_BUSY");
+    if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db)) throw http::Error(409, "DRIVER_BUSY");
     move(ctx.db, order, "taken", driver_id);
     platform::add_history(ctx.db, history_table, order.id, "taken", std::nullopt, actor.user->id);
     audit_move(ctx.db, actor, "order.assign", order, "taken", {{"driver_id", driver_id}});
@@ -216,8 +215,7 @@ http::Reply change_status(http::Context& ctx) {
     std::optional<std::string> proof_id;
     if (action == Action::deliver) {
       const auto proof = ctx.body.parts.find("proof");
-      if (proof == ctx.body.parts.end() || proof->second.content.empty())
-        http::refuse_field("proof", "required");
+      if (proof == ctx.body.parts.end() || proof->second.content.empty()) http::refuse_field("proof", "required");
       const std::string& bytes = proof->second.content;
       if (bytes.size() > files::max_file_bytes) http::refuse_field("proof", "file_too_large");
       const auto type = files::content_type_of(bytes);
@@ -231,8 +229,8 @@ http::Reply change_status(http::Context& ctx) {
       std::optional<std::int64_t> net;
       if (order.fee && order.driver_id)
         net = record_earning(ctx.db, order.id, order.number, *order.driver_id, *order.fee);
-      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?",
-                 proof_id, net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
+      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?", proof_id,
+                 net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
     }
     const News& news = to == "processing" ? news_processing : to == "shipped" ? news_shipped : news_delivered;
     tell_parties(ctx.db, actor, order, order.driver_id, news);
@@ -267,8 +265,7 @@ http::Reply cancel(http::Context& ctx) {
     move(ctx.db, order, "cancelled", order.driver_id);
     platform::add_history(ctx.db, history_table, order.id, "cancelled", reason, actor.user->id);
     if (order.fee) money::subject_cancelled(ctx.db, money::delivery, order.id);
-    audit_move(ctx.db, actor, "order.cancel", order, "cancelled",
-               {{"reason", reason ? Json(*reason) : Json(nullptr)}});
+    audit_move(ctx.db, actor, "order.cancel", order, "cancelled", {{"reason", reason ? Json(*reason) : Json(nullptr)}});
     tell_parties(ctx.db, actor, order, order.driver_id, news_cancelled, reason);
   });
 }
@@ -320,11 +317,10 @@ Json create_order(db::Connection& db, const auth::User& user, const Json& body, 
       "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
       "recipient_phone, notes, distance_km, fee, solution_id, created_by, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?)",
-      id, number, organization_id, status, body.at("category").get<std::string>(),
-      body.at("weight_kg").get<double>(), body.at("content").get<std::string>(),
-      body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(), pickup.at("lng").get<double>(),
-      text_member(pickup, "address"), dropoff.at("lat").get<double>(), dropoff.at("lng").get<double>(),
-      text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
+      id, number, organization_id, status, body.at("category").get<std::string>(), body.at("weight_kg").get<double>(),
+      body.at("content").get<std::string>(), body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(),
+      pickup.at("lng").get<double>(), text_member(pickup, "address"), dropoff.at("lat").get<double>(),
+      dropoff.at("lng").get<double>(), text_member(dropoff, "address"), body.at("recipient_name").get<std::string>(),
       body.at("recipient_phone").get<std::string>(), text_member(body, "notes"), price.distance_km,
       fee ? std::optional(std::to_string(*fee)) : std::nullopt, solution_id, user.id, auth::unix_now());
   platform::add_history(db, history_table, id, status, std::nullopt, user.id);

@@ -47,8 +47,7 @@ constexpr std::array<Purpose, 6> purposes{{
 
 std::optional<std::string_view> content_type_of(std::string_view bytes) {
   for (const Kind& kind : kinds) {
-    if (matches(bytes, kind.signatures[0]) && matches(bytes, kind.signatures[1]))
-      return kind.content_type;
+    if (matches(bytes, kind.signatures[0]) && matches(bytes, kind.signatures[1])) return kind.content_type;
   }
   return std::nullopt;
 }

@@ -25,8 +25,10 @@ http::Reply upload(http::Context& ctx) {
   const auto file = part(ctx.body, "file");
 
   std::map<std::string, std::string> fields;
-  if (!purpose || purpose->content.empty()) fields["purpose"] = "required";
-  else if (!is_purpose(purpose->content)) fields["purpose"] = "invalid_value";
+  if (!purpose || purpose->content.empty())
+    fields["purpose"] = "required";
+  else if (!is_purpose(purpose->content))
+    fields["purpose"] = "invalid_value";
 
   std::optional<std::string_view> type;
   if (!file) {
@@ -42,11 +44,9 @@ http::Reply upload(http::Context& ctx) {
 
   const StoredFile stored =
       store_file(ctx.db, ctx.config.data_dir, ctx.user().id, purpose->content, *type, file->content);
-  return http::data({{"id", stored.id},
-                     {"purpose", stored.purpose},
-                     {"content_type", stored.content_type},
-                     {"size", stored.size}},
-                    201);
+  return http::data(
+      {{"id", stored.id}, {"purpose", stored.purpose}, {"content_type", stored.content_type}, {"size", stored.size}},
+      201);
 }
 
 // A file the user may not see is answered like a missing one, so its
@@ -79,7 +79,8 @@ http::Reply content(http::Context& ctx) {
 
   std::ifstream in(file_path(ctx.config.data_dir, file->id), std::ios::binary);
   std::string bytes(static_cast<size_t>(length), '\0');
-  if (!in.seekg(first) || !in.read(bytes.data(), length)) throw std::runtime_error("cannot read stored file " + file->id);
+  if (!in.seekg(first) || !in.read(bytes.data(), length))
+    throw std::runtime_error("cannot read stored file " + file->id);
   http::Reply reply = http::bytes(std::move(bytes), file->content_type);
   // The type is ours, judged at upload: browsers must not guess another.
   reply.headers = {{"X-Content-Type-Options", "nosniff"},
@@ -88,9 +89,9 @@ http::Reply content(http::Context& ctx) {
                    {"Accept-Ranges", "bytes"}};
   if (part) {
     reply.status = 206;
-    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
-                                                    std::to_string(first + length - 1) + "/" +
-                                                    std::to_string(file->size));
+    reply.headers.emplace_back(
+        "Content-Range",
+        "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" + std::to_string(file->size));
   }
   return reply;
 }

@@ -27,8 +27,7 @@ class UrlSigner {
 
   // True when sig was made by this key for this id and expiry, and the
   // expiry (decimal unix seconds) has not passed at now.
-  bool valid(std::string_view file_id, std::string_view expires, std::string_view sig,
-             std::int64_t now) const;
+  bool valid(std::string_view file_id, std::string_view expires, std::string_view sig, std::int64_t now) const;
 
  private:
   std::string signature(std::string_view file_id, std::string_view expires) const;

@@ -15,13 +15,10 @@ bool may_ever(const auth::User& user, const RequestState& request, Action action
 bool in_status(const RequestState& request, Action action) {
   const std::string_view status = request.status;
   switch (action) {
-    case Action::take:
-      return status == "pending" || status == "not_found";
+    case Action::take: return status == "pending" || status == "not_found";
     case Action::offer:
-    case Action::not_found:
-      return status == "processing" || status == "found";
-    case Action::approve:
-      return status == "found";
+    case Action::not_found: return status == "processing" || status == "found";
+    case Action::approve: return status == "found";
   }
   return false;
 }

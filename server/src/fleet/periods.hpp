@@ -36,7 +36,7 @@ std::int64_t contract_total(const Contract& contract, const std::vector<Price>& 
 
 struct Period {
   Day start;
-  Day end;  // exclusive
+  Day end;                  // exclusive
   std::int64_t amount = 0;  // cents, over every offered vehicle
 };
 // Month by month from the start, each counted from the start date, the last

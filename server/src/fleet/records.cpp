@@ -65,11 +65,12 @@ std::vector<FreeVehicle> free_vehicles(db::Connection& db, const Request& reques
     if (rows.integer(7) == 0) vehicle.owner = rows.text(6);
     free.push_back(std::move(vehicle));
   }
-  std::erase_if(free, [&](const FreeVehicle& vehicle) {
-    return rentals::vehicle_held(db, vehicle.id, start_at, end_at);
-  });
+  std::erase_if(free,
+                [&](const FreeVehicle& vehicle) { return rentals::vehicle_held(db, vehicle.id, start_at, end_at); });
   const auto& order = rules::enums::listing_vehicle_types;
-  const auto rank = [&](const std::string& type) { return std::find(order.begin(), order.end(), type) - order.begin(); };
+  const auto rank = [&](const std::string& type) {
+    return std::find(order.begin(), order.end(), type) - order.begin();
+  };
   std::sort(free.begin(), free.end(), [&](const FreeVehicle& a, const FreeVehicle& b) {
     return std::pair(rank(a.type), a.plate) < std::pair(rank(b.type), b.plate);
   });
@@ -92,7 +93,8 @@ std::vector<Match> matches_of(db::Connection& db, const std::string& request_id)
   return matches;
 }
 
-Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at, const std::string& actor_id) {
+Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at,
+                     const std::string& actor_id) {
   const Contract contract = *contract_of(request.start_date, request.end_date);
   const std::int64_t days = days_of(contract);
   const std::int64_t months = whole_months(contract).value_or(0);

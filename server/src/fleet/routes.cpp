@@ -156,10 +156,10 @@ auto request_list_sql(const auth::User& user, const std::string& status, bool ov
   if (overdue) where += " AND " + overdue_count + " > 0";
   const std::string with = "WITH p(me, status, now) AS (SELECT ?, ?, ?) ";
   const std::string joins = " JOIN users o ON o.id = r.organization_id";
-  return http::list_sql(with + "SELECT count(*) FROM p, fleet_requests r" + where,
-                        with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where +
-                            " ORDER BY r.number DESC",
-                        user.id, status, now);
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, fleet_requests r" + where,
+      with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where + " ORDER BY r.number DESC", user.id,
+      status, now);
 }
 
 http::Reply list(http::Context& ctx) {
@@ -183,12 +183,8 @@ http::Reply vehicles(http::Context& ctx) {
   Json data = Json::array();
   if (!contract) return http::data(std::move(data));
   for (const FreeVehicle& vehicle : free_vehicles(ctx.db, request, *contract)) {
-    Json entry = {{"id", vehicle.id},
-                  {"type", vehicle.type},
-                  {"city_ar", vehicle.city_ar},
-                  {"city_en", vehicle.city_en},
-                  {"plate", vehicle.plate},
-                  {"prices", Json::array()}};
+    Json entry = {{"id", vehicle.id},           {"type", vehicle.type},   {"city_ar", vehicle.city_ar},
+                  {"city_en", vehicle.city_en}, {"plate", vehicle.plate}, {"prices", Json::array()}};
     if (vehicle.year) entry["year"] = *vehicle.year;
     if (vehicle.owner) entry["owner"] = *vehicle.owner;
     auto prices = ctx.db.query(
@@ -227,8 +223,10 @@ void tell_staff(db::Connection& db, const Request& request, const notifications:
 // The staff hear what the client did; the client hears what the staff did.
 void tell_other_side(db::Connection& db, const auth::User& actor, const Request& request,
                      const notifications::Message& message) {
-  if (auth::is_staff(actor)) tell_client(db, request, message);
-  else tell_staff(db, request, message);
+  if (auth::is_staff(actor))
+    tell_client(db, request, message);
+  else
+    tell_staff(db, request, message);
 }
 
 // ---- create ----
@@ -312,8 +310,7 @@ http::Reply change_status(http::Context& ctx) {
                    "The Dunvelo team started looking for the vehicles of fleet request {n}.", ""});
     else
       tell_client(ctx.db, request,
-                  {"لم نجد مركبات", "No vehicles found",
-                   "لم نجد مركبات متاحة لكامل مدة طلب الأسطول {n}.",
+                  {"لم نجد مركبات", "No vehicles found", "لم نجد مركبات متاحة لكامل مدة طلب الأسطول {n}.",
                    "We found no vehicles free for the whole period of fleet request {n}.", ""});
   });
 }
@@ -358,11 +355,11 @@ http::Reply offer(http::Context& ctx) {
                      {"quoted_total", money::amount_json(total)},
                      {"vehicles", vehicle_ids.size()}});
     const std::string amount = money::amount_json(total).dump() + " " + currency;
-    tell_client(ctx.db, request,
-                {"عرض بانتظار ردكم", "An offer waits for your answer",
-                 "عرض طلب الأسطول {n} بإجمالي " + amount + " بانتظار موافقتكم أو رفضكم.",
-                 "The offer for fleet request {n}, " + amount + " in total, waits for you to approve or reject it.",
-                 ""});
+    tell_client(
+        ctx.db, request,
+        {"عرض بانتظار ردكم", "An offer waits for your answer",
+         "عرض طلب الأسطول {n} بإجمالي " + amount + " بانتظار موافقتكم أو رفضكم.",
+         "The offer for fleet request {n}, " + amount + " in total, waits for you to approve or reject it.", ""});
   });
 }
 
@@ -395,8 +392,10 @@ http::Reply approve(http::Context& ctx) {
     const std::vector<Match> matches = matches_of(ctx.db, request.id);
     std::vector<std::string> not_offered, busy;
     for (const Match& match : matches) {
-      if (!match.offered) not_offered.push_back(match.plate);
-      else if (rentals::vehicle_held(ctx.db, match.vehicle_id, start_at, end_at)) busy.push_back(match.plate);
+      if (!match.offered)
+        not_offered.push_back(match.plate);
+      else if (rentals::vehicle_held(ctx.db, match.vehicle_id, start_at, end_at))
+        busy.push_back(match.plate);
     }
     // Refused whole: nothing booked, and the request stays found for staff to change the offer.
     if (!not_offered.empty()) throw http::Error(409, "VEHICLE_NOT_OFFERED", {}, {{"plates", joined(not_offered)}});
@@ -414,13 +413,14 @@ http::Reply approve(http::Context& ctx) {
                    "سجّلنا موافقتكم على عرض طلب الأسطول {n} وحُجزت المركبات. الدفعة الأولى " + amount +
                        "، ارفعوا إيصالها قبل " + due + " بتوقيت الخرطوم.",
                    "We recorded your approval of the offer for fleet request {n} and booked the vehicles. The first "
-                   "period is " + amount + "; upload its receipt before " + due + " Khartoum time.",
+                   "period is " +
+                       amount + "; upload its receipt before " + due + " Khartoum time.",
                    ""});
     } else {
-      tell_staff(ctx.db, request,
-                 {"وافق العميل على عرض الأسطول", "Fleet offer approved",
-                  "وافق العميل على عرض طلب الأسطول {n} وحُجزت المركبات.",
-                  "The client approved the offer for fleet request {n}; the vehicles are booked.", ""});
+      tell_staff(
+          ctx.db, request,
+          {"وافق العميل على عرض الأسطول", "Fleet offer approved", "وافق العميل على عرض طلب الأسطول {n} وحُجزت المركبات.",
+           "The client approved the offer for fleet request {n}; the vehicles are booked.", ""});
     }
     for (const auto& rental_id : booked.rentals) {
       const auto rental = rentals::find_rental(ctx.db, rental_id);
@@ -438,14 +438,14 @@ http::Reply reject(http::Context& ctx) {
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "fleet.reject", subject_type, request.id,
                       {{"status", {request.status, "rejected"}}});
-    tell_other_side(ctx.db, user, request,
-                    auth::is_staff(user)
-                        ? notifications::Message{"رُفض عرض الأسطول", "Fleet offer rejected",
-                                                 "سجّلنا رفضكم لعرض طلب الأسطول {n}.",
-                                                 "We recorded that you rejected the offer for fleet request {n}.", ""}
-                        : notifications::Message{"رفض العميل عرض الأسطول", "Fleet offer rejected",
-                                                 "رفض العميل عرض طلب الأسطول {n}.",
-                                                 "The client rejected the offer for fleet request {n}.", ""});
+    tell_other_side(
+        ctx.db, user, request,
+        auth::is_staff(user)
+            ? notifications::Message{"رُفض عرض الأسطول", "Fleet offer rejected", "سجّلنا رفضكم لعرض طلب الأسطول {n}.",
+                                     "We recorded that you rejected the offer for fleet request {n}.", ""}
+            : notifications::Message{"رفض العميل عرض الأسطول", "Fleet offer rejected",
+                                     "رفض العميل عرض طلب الأسطول {n}.",
+                                     "The client rejected the offer for fleet request {n}.", ""});
   });
 }
 

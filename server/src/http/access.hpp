@@ -18,8 +18,7 @@ namespace access {
 inline const Access anyone{Access::Who::anyone, {}};
 inline const Access signed_in{Access::Who::signed_in, {}};  // any state, verified or not
 inline const Access active{Access::Who::active, {}};        // any role, active and confirmed
-inline const Access staff{Access::Who::active,
-                          {rules::enums::staff_roles.begin(), rules::enums::staff_roles.end()}};
+inline const Access staff{Access::Who::active, {rules::enums::staff_roles.begin(), rules::enums::staff_roles.end()}};
 inline const Access admin{Access::Who::active, {"admin"}};
 inline Access roles(std::vector<std::string> roles) { return {Access::Who::active, std::move(roles)}; }
 }  // namespace access

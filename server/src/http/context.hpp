@@ -24,8 +24,9 @@ namespace dv::http {
 
 class Context {
  public:
-  Context(const httplib::Request& request, const Body& body, db::Connection& db, const Config& config, const ServerKeys& keys,
-          Lang lang, std::map<std::string, std::string> params, std::optional<auth::Principal> principal)
+  Context(const httplib::Request& request, const Body& body, db::Connection& db, const Config& config,
+          const ServerKeys& keys, Lang lang, std::map<std::string, std::string> params,
+          std::optional<auth::Principal> principal)
       : request(request),
         body(body),
         db(db),
@@ -42,7 +43,7 @@ class Context {
   const ServerKeys& keys;
   const Lang lang;
   const std::map<std::string, std::string> params;  // {name} segments of the route
-  std::optional<auth::Principal> principal;                // set when a valid access token came
+  std::optional<auth::Principal> principal;         // set when a valid access token came
 
   const std::string& param(const std::string& name) const { return params.at(name); }
   std::string header(const char* name) const { return request.get_header_value(name); }

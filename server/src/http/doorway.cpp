@@ -101,8 +101,10 @@ void Doorway::run() {
       if (polled[i + 1].revents && !receive(waiting)) continue;
       if (now >= waiting.deadline) {
         // Idle between requests is a plain close; half a head gets the reason.
-        if (waiting.connection.received.empty()) close_socket(waiting.connection.socket);
-        else refuse(waiting, "408 Request Timeout");
+        if (waiting.connection.received.empty())
+          close_socket(waiting.connection.socket);
+        else
+          refuse(waiting, "408 Request Timeout");
         continue;
       }
       still.push_back(std::move(waiting));

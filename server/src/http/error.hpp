@@ -22,8 +22,8 @@ struct Error : std::runtime_error {
 
   int status;
   std::string code;
-  std::map<std::string, std::string> fields;  // field name -> field error code
-  std::map<std::string, std::string> params;  // {name} placeholders of the message
+  std::map<std::string, std::string> fields;                 // field name -> field error code
+  std::map<std::string, std::string> params;                 // {name} placeholders of the message
   std::vector<std::pair<std::string, std::string>> headers;  // e.g. Retry-After
 };
 

@@ -12,9 +12,8 @@ namespace {
 constexpr std::int64_t kept_seconds = 24 * 60 * 60;
 
 bool well_formed(const std::string& key) {
-  return !key.empty() && key.size() <= 100 && std::all_of(key.begin(), key.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_';
-  });
+  return !key.empty() && key.size() <= 100 &&
+         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ Reply paged_rows(db::Connection& db, const Paging& paging, const std::string& co
     count.step();
     total = count.integer(0);
   }
-  auto rows = db.query(rows_sql + " LIMIT ? OFFSET ?", args..., paging.per_page,
-                       static_cast<std::int64_t>(paging.offset()));
+  auto rows =
+      db.query(rows_sql + " LIMIT ? OFFSET ?", args..., paging.per_page, static_cast<std::int64_t>(paging.offset()));
   Json data = Json::array();
   while (rows.step()) data.push_back(entry(rows));
   return paged(std::move(data), total, paging);

@@ -66,9 +66,12 @@ Router::Match Router::match(std::string_view method, std::string_view path) cons
     int literals = 0;
     bool fits = true;
     for (size_t i = 0; i < wanted.size() && fits; ++i) {
-      if (is_param(route.segments[i])) params[route.segments[i].substr(1, route.segments[i].size() - 2)] = wanted[i];
-      else if (route.segments[i] == wanted[i]) ++literals;
-      else fits = false;
+      if (is_param(route.segments[i]))
+        params[route.segments[i].substr(1, route.segments[i].size() - 2)] = wanted[i];
+      else if (route.segments[i] == wanted[i])
+        ++literals;
+      else
+        fits = false;
     }
     if (!fits) continue;
     result.allowed.push_back(route.method);

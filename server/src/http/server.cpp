@@ -31,11 +31,10 @@ void write_json(httplib::Response& response, int status, const Json& body) {
 
 void write_error(httplib::Response& response, Lang lang, const Error& error) {
   for (const auto& [name, value] : error.headers) response.set_header(name, value);
-  write_json(response, error.status,
-             {{"error",
-               {{"code", error.code},
-                {"message", message(error.code, lang, error.params)},
-                {"fields", error.fields}}}});
+  write_json(
+      response, error.status,
+      {{"error",
+        {{"code", error.code}, {"message", message(error.code, lang, error.params)}, {"fields", error.fields}}}});
 }
 
 void write_reply(httplib::Response& response, const Reply& reply) {
@@ -111,33 +110,32 @@ Server::Server(Config config, db::Database& database)
   });
 
   // Failures httplib answers itself (oversized body, bad request line) get the envelope too.
-  http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
-                                                                 httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    write_error(response, lang_from_header(request.get_header_value("Accept-Language")),
-                Error(response.status, code_of_status(response.status)));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  http_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        write_error(response, lang_from_header(request.get_header_value("Accept-Language")),
+                    Error(response.status, code_of_status(response.status)));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   // The exception stays in the log; the client learns only that it failed.
-  http_.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
-                                 std::exception_ptr exception) {
-    std::string what = "unknown exception";
-    try {
-      std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-    log::error(request.method + " " + request.path + ": " + what);
-    write_error(response, lang_from_header(request.get_header_value("Accept-Language")), Error(500, "SERVER"));
-  });
+  http_.set_exception_handler(
+      [](const httplib::Request& request, httplib::Response& response, std::exception_ptr exception) {
+        std::string what = "unknown exception";
+        try {
+          std::rethrow_exception(exception);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        log::error(request.method + " " + request.path + ": " + what);
+        write_error(response, lang_from_header(request.get_header_value("Accept-Language")), Error(500, "SERVER"));
+      });
   // One line per request; the path only, since query strings may carry signatures.
   http_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     log::info(request.method + " " + request.path + " " + std::to_string(response.status));
   });
-  http_.set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    add_cors_headers(request, response);
-  });
+  http_.set_post_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) { add_cors_headers(request, response); });
 
   if (config_.console_dir && !http_.set_mount_point("/", config_.console_dir->string()))
     throw std::runtime_error("console directory not found: " + config_.console_dir->string());

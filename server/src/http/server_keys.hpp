@@ -10,8 +10,7 @@ namespace dv::http {
 
 struct ServerKeys {
   explicit ServerKeys(const std::filesystem::path& data_dir)
-      : file_urls(files::UrlSigner::from_key_file(data_dir / "file-url.key")),
-        two_step(auth::two_step_box(data_dir)) {}
+      : file_urls(files::UrlSigner::from_key_file(data_dir / "file-url.key")), two_step(auth::two_step_box(data_dir)) {}
 
   files::UrlSigner file_urls;  // signs the short-lived addresses of stored files
   auth::KeyBox two_step;       // seals the two-step keys

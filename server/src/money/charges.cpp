@@ -38,7 +38,7 @@ constexpr const char* charge_columns =
     "strftime('%Y-%m-%dT%H:%M:%SZ', due_at, 'unixepoch'), period_start, period_end";
 
 Charge read_charge(const db::Statement& row) {
-  return {row.text(0), row.text(1),    row.text(2),           row.text(3),          row.text(4),
+  return {row.text(0),    row.text(1), row.text(2), row.text(3),         row.text(4),
           row.integer(5), row.text(6), row.text(7), row.integer(8) != 0, row.integer(9) != 0};
 }
 
@@ -187,8 +187,8 @@ std::string create_charge(db::Connection& db, const NewCharge& charge) {
   db.run(
       "INSERT INTO charges (id, kind, subject_id, subject_number, payer_id, amount_cents, currency, "
       "period_start, period_end, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, charge.kind, charge.subject_id, charge.subject_number, charge.payer_id, charge.amount_cents,
-      charge.currency, charge.period_start, charge.period_end, auth::unix_now());
+      id, charge.kind, charge.subject_id, charge.subject_number, charge.payer_id, charge.amount_cents, charge.currency,
+      charge.period_start, charge.period_end, auth::unix_now());
   if (charge.due_at) db.run("UPDATE charges SET due_at = ? WHERE id = ?", *charge.due_at, id);
   return id;
 }
@@ -257,9 +257,8 @@ std::int64_t to_cents(double amount) { return std::llround(amount * 100.0); }
 std::string seed_receipt(db::Connection& db, const std::filesystem::path& data_dir, const SeedReceipt& receipt) {
   const auto charge = find_charge(db, receipt.charge_id);
   if (!charge) throw std::invalid_argument("no charge " + receipt.charge_id);
-  const std::string id =
-      add_receipt(db, data_dir, *charge, charge->payer_id, "application/pdf", demo_receipt_pdf(*charge),
-                  receipt.note, receipt.at);
+  const std::string id = add_receipt(db, data_dir, *charge, charge->payer_id, "application/pdf",
+                                     demo_receipt_pdf(*charge), receipt.note, receipt.at);
   const std::int64_t decided_at = receipt.at.value_or(auth::unix_now()) + 3600;
   const auto staff = receipt.staff_id.empty() ? std::nullopt : std::optional<std::string>(receipt.staff_id);
   if (receipt.status == "confirmed") {

@@ -5,8 +5,8 @@
 #include "auth/secrets.hpp"
 #include "files/file_type.hpp"
 #include "http/error.hpp"
-#include "http/listing.hpp"
 #include "http/idempotency.hpp"
+#include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "money/internal.hpp"
 #include "platform/audit.hpp"
@@ -91,9 +91,12 @@ Upload read_upload(const http::Body& body) {
   auto checked = rules::check(rules::bodies::receipt_upload(), texts);
   auto errors = checked.errors;
   std::optional<std::string_view> type;
-  if (!file || file->content.empty()) errors["receipt"] = "required";
-  else if (file->content.size() > files::max_file_bytes) errors["receipt"] = "file_too_large";
-  else if (!(type = files::content_type_of(file->content))) errors["receipt"] = "file_type";
+  if (!file || file->content.empty())
+    errors["receipt"] = "required";
+  else if (file->content.size() > files::max_file_bytes)
+    errors["receipt"] = "file_too_large";
+  else if (!(type = files::content_type_of(file->content)))
+    errors["receipt"] = "file_type";
   if (!errors.empty()) throw http::Error(422, "VALIDATION", errors);
   return {file->content, *type, optional_member(checked.value, "note")};
 }
@@ -164,17 +167,16 @@ http::Reply reference_check(http::Context& ctx) {
   const std::string reference(rules::text::trim(ctx.query("reference")));
   bool used = false;
   if (!reference.empty())
-    used = ctx.db.query("SELECT 1 FROM payments WHERE status = 'confirmed' AND reference = ? COLLATE NOCASE",
-                        reference)
+    used = ctx.db.query("SELECT 1 FROM payments WHERE status = 'confirmed' AND reference = ? COLLATE NOCASE", reference)
                .step();
   return http::data({{"used", used}});
 }
 
 void tell_payer(db::Connection& db, const Charge& charge, std::string title_ar, std::string title_en,
                 std::string body_ar, std::string body_en) {
-  notifications::notify(db, charge.payer_id,
-                        {std::move(title_ar), std::move(title_en), std::move(body_ar), std::move(body_en),
-                         subject_link(charge, false)});
+  notifications::notify(
+      db, charge.payer_id,
+      {std::move(title_ar), std::move(title_en), std::move(body_ar), std::move(body_en), subject_link(charge, false)});
 }
 
 // Decides a waiting receipt: of two decisions at once exactly one finds it
@@ -236,10 +238,10 @@ http::Reply reject(http::Context& ctx) {
 
     const auto subject = subject_name(charge);
     const bool again = !charge.subject_cancelled;
-    tell_payer(ctx.db, charge, "رُفض إيصال الدفع", "Receipt rejected",
-               "رُفض إيصالك الخاص بـ" + subject.ar + ": " + reason + (again ? ". ارفع إيصالًا جديدًا." : "."),
-               "Your receipt for " + subject.en + " was rejected: " + reason +
-                   (again ? ". Upload a new receipt." : "."));
+    tell_payer(
+        ctx.db, charge, "رُفض إيصال الدفع", "Receipt rejected",
+        "رُفض إيصالك الخاص بـ" + subject.ar + ": " + reason + (again ? ". ارفع إيصالًا جديدًا." : "."),
+        "Your receipt for " + subject.en + " was rejected: " + reason + (again ? ". Upload a new receipt." : "."));
     platform::audit(ctx.db, staff.id, "payment.reject", "payment", id,
                     {{"status", {"uploaded", "rejected"}}, {"reason", reason}});
     return http::data(payment_by_id(ctx.db, id));

@@ -57,16 +57,16 @@ const std::string payout_select = std::string("SELECT p.id, p.payee_id, ") + pay
                                   "FROM payouts p JOIN users u ON u.id = p.payee_id ";
 
 Json payout_json(const db::Statement& row) {
-  return {{"id", row.text(0)},         {"payee_id", row.text(1)},  {"name", row.text(2)},
-          {"amount", amount_json(row.integer(3))}, {"currency", row.text(4)}, {"reference", row.text(5)},
+  return {{"id", row.text(0)},       {"payee_id", row.text(1)},
+          {"name", row.text(2)},     {"amount", amount_json(row.integer(3))},
+          {"currency", row.text(4)}, {"reference", row.text(5)},
           {"paid_at", row.text(6)}};
 }
 
 http::Reply history(http::Context& ctx) {
   const auto paging = ctx.paging();
   return http::paged_rows(ctx.db, paging, "SELECT count(*) FROM payouts",
-                          payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC",
-                          payout_json);
+                          payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC", payout_json);
 }
 
 // "#12, #15" for a refusal's message.
@@ -88,11 +88,16 @@ std::int64_t check_earnings(db::Connection& db, const Json& ids, const std::stri
       ids.dump());
   while (rows.step()) {
     const auto id = rows.integer(0);
-    if (rows.integer(1)) unknown.push_back(id);
-    else if (rows.text(2) != payee_id) other_payee.push_back(id);
-    else if (rows.text(3) != currency) other_currency.push_back(id);
-    else if (rows.integer(4)) paid.push_back(id);
-    else sum += rows.integer(5);
+    if (rows.integer(1))
+      unknown.push_back(id);
+    else if (rows.text(2) != payee_id)
+      other_payee.push_back(id);
+    else if (rows.text(3) != currency)
+      other_currency.push_back(id);
+    else if (rows.integer(4))
+      paid.push_back(id);
+    else
+      sum += rows.integer(5);
   }
   const std::pair<const std::vector<std::int64_t>&, std::pair<int, const char*>> refusals[] = {
       {unknown, {422, "EARNING_UNKNOWN"}},
@@ -130,11 +135,11 @@ http::Reply create(http::Context& ctx) {
     throw std::logic_error("payout " + id + " did not cover exactly its checked earnings");
 
   const auto money = money_text(amount, currency);
-  notifications::notify(ctx.db, payee_id,
-                        {"تم تحويل مستحقاتك", "Payout sent",
-                         "حوّلنا إليك " + money + " بتاريخ " + paid_at + " (الرقم المرجعي " + reference + ").",
-                         "We sent you " + money + " on " + paid_at + " (bank reference " + reference + ").",
-                         "/earnings"});
+  notifications::notify(
+      ctx.db, payee_id,
+      {"تم تحويل مستحقاتك", "Payout sent",
+       "حوّلنا إليك " + money + " بتاريخ " + paid_at + " (الرقم المرجعي " + reference + ").",
+       "We sent you " + money + " on " + paid_at + " (bank reference " + reference + ").", "/earnings"});
   platform::audit(ctx.db, admin.id, "payout.create", "payout", id,
                   {{"payee_id", payee_id},
                    {"currency", currency},

@@ -24,9 +24,10 @@ http::Reply bank_accounts(http::Context& ctx) {
 // A receipt is its charge's payer's too, also when staff uploaded it for them.
 bool payer_of_receipt(db::Connection& db, const auth::User& user, const files::StoredFile& file) {
   return db
-      .query("SELECT 1 FROM payments JOIN charges ON charges.id = payments.charge_id "
-             "WHERE payments.receipt_file_id = ? AND charges.payer_id = ?",
-             file.id, user.id)
+      .query(
+          "SELECT 1 FROM payments JOIN charges ON charges.id = payments.charge_id "
+          "WHERE payments.receipt_file_id = ? AND charges.payer_id = ?",
+          file.id, user.id)
       .step();
 }
 

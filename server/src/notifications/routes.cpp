@@ -46,8 +46,7 @@ http::Reply mark_read(http::Context& ctx) {
   const std::string& text = ctx.param("id");
   std::int64_t id = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (error != std::errc() || end != text.data() + text.size() || id <= 0)
-    throw http::Error(404, "NOT_FOUND");
+  if (error != std::errc() || end != text.data() + text.size() || id <= 0) throw http::Error(404, "NOT_FOUND");
 
   const std::string& user_id = ctx.user().id;
   if (!ctx.db.query("SELECT 1 FROM notifications WHERE id = ? AND user_id = ?", id, user_id).step())

@@ -7,10 +7,10 @@ namespace dv::platform {
 using Json = nlohmann::json;
 
 Json history_entries(db::Connection& db, const HistoryTable& history, const std::string& subject_id) {
-  auto rows = db.query("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason FROM " +
-                           std::string(history.table) + " WHERE " + std::string(history.subject_column) +
-                           " = ? ORDER BY id",
-                       subject_id);
+  auto rows =
+      db.query("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason FROM " +
+                   std::string(history.table) + " WHERE " + std::string(history.subject_column) + " = ? ORDER BY id",
+               subject_id);
   Json entries = Json::array();
   while (rows.step()) {
     Json entry = {{"at", rows.text(0)}, {"status", rows.text(1)}};

@@ -60,8 +60,7 @@ Json read_records(db::Connection& db, const RecordTable& table, std::string_view
   return list;
 }
 
-std::string create_record(db::Connection& db, const RecordTable& table, const Json& body,
-                          const std::string& actor_id) {
+std::string create_record(db::Connection& db, const RecordTable& table, const Json& body, const std::string& actor_id) {
   std::string names = "id";
   std::string values = "?1";
   const Json record = columns_of(table, body);

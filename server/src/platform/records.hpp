@@ -71,9 +71,8 @@ http::Reply save_record(http::Context& ctx) {
     if (!current) throw http::Error(404, "NOT_FOUND");
   }
   checks(ctx.db, body, current);
-  nlohmann::json record =
-      current ? update_record(ctx.db, table, id->second, body, ctx.user().id)
-              : *read_record(ctx.db, table, create_record(ctx.db, table, body, ctx.user().id));
+  nlohmann::json record = current ? update_record(ctx.db, table, id->second, body, ctx.user().id)
+                                  : *read_record(ctx.db, table, create_record(ctx.db, table, body, ctx.user().id));
   transaction.commit();
   return http::data(std::move(record), current ? 200 : 201);
 }

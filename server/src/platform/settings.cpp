@@ -22,8 +22,8 @@ std::optional<nlohmann::json> setting(db::Connection& db, std::string_view key) 
 }
 
 void set_setting(db::Connection& db, std::string_view key, const nlohmann::json& value) {
-  db.run("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-         key, value.dump());
+  db.run("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value", key,
+         value.dump());
 }
 
 void set_setting_from_text(db::Connection& db, std::string_view assignment) {
@@ -36,8 +36,7 @@ void set_setting_from_text(db::Connection& db, std::string_view assignment) {
   if (value.is_discarded() || value.is_object() || value.is_array()) value = text;
   // The same rules as staff edits, so a start cannot set what staff could not.
   auto checked = rules::check(rules::bodies::settings(), {{key, value}});
-  if (!checked.ok())
-    throw std::invalid_argument("--setting " + key + ": " + checked.errors.begin()->second);
+  if (!checked.ok()) throw std::invalid_argument("--setting " + key + ": " + checked.errors.begin()->second);
   set_setting(db, key, checked.value.at(key));
 }
 

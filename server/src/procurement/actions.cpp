@@ -6,18 +6,14 @@ namespace {
 constexpr Refusal forbidden{403, "FORBIDDEN"};
 constexpr Refusal wrong_state{409, "QUOTE_STATE"};
 
-bool still_open(const RequestState& request) {
-  return request.status == "submitted" || request.status == "open";
-}
+bool still_open(const RequestState& request) { return request.status == "submitted" || request.status == "open"; }
 
 bool may_ever(const Actor& actor, const RequestState& request, Action action) {
   switch (action) {
     case Action::send:
     case Action::award:
-    case Action::close:
-      return actor.kind == Actor::Kind::staff;
-    case Action::quote:
-      return actor.kind == Actor::Kind::supplier && request.my_quote_status.has_value();
+    case Action::close: return actor.kind == Actor::Kind::staff;
+    case Action::quote: return actor.kind == Actor::Kind::supplier && request.my_quote_status.has_value();
   }
   return false;
 }
@@ -25,14 +21,12 @@ bool may_ever(const Actor& actor, const RequestState& request, Action action) {
 std::optional<Refusal> status_rule(const RequestState& request, Action action) {
   switch (action) {
     case Action::send:
-    case Action::close:
-      return still_open(request) ? std::nullopt : std::optional(wrong_state);
+    case Action::close: return still_open(request) ? std::nullopt : std::optional(wrong_state);
     case Action::award:
       return request.status == "open" && request.has_quoted ? std::nullopt : std::optional(wrong_state);
     case Action::quote:
       // Once awarded or closed the own quote is settled too.
-      return request.status == "open" &&
-                     (request.my_quote_status == "invited" || request.my_quote_status == "quoted")
+      return request.status == "open" && (request.my_quote_status == "invited" || request.my_quote_status == "quoted")
                  ? std::nullopt
                  : std::optional(wrong_state);
   }
@@ -54,23 +48,23 @@ std::string_view name_of(Action action) {
 Actor actor_of(const auth::User& user) {
   Actor actor;
   actor.user = &user;
-  if (auth::is_staff(user)) actor.kind = Actor::Kind::staff;
-  else if (user.role == "organization") actor.kind = Actor::Kind::organization;
-  else if (user.role == "supplier") actor.kind = Actor::Kind::supplier;
+  if (auth::is_staff(user))
+    actor.kind = Actor::Kind::staff;
+  else if (user.role == "organization")
+    actor.kind = Actor::Kind::organization;
+  else if (user.role == "supplier")
+    actor.kind = Actor::Kind::supplier;
   return actor;
 }
 
 bool may_see(const Actor& actor, const RequestState& request) {
   switch (actor.kind) {
-    case Actor::Kind::staff:
-      return true;
+    case Actor::Kind::staff: return true;
     case Actor::Kind::organization:
       // A solution's request prices the solution for staff alone.
       return !request.solution_id && request.organization_id == actor.user->id;
-    case Actor::Kind::supplier:
-      return request.my_quote_status.has_value();
-    case Actor::Kind::other:
-      return false;
+    case Actor::Kind::supplier: return request.my_quote_status.has_value();
+    case Actor::Kind::other: return false;
   }
   return false;
 }

@@ -32,8 +32,7 @@ const std::string live_supplier = " WHERE u.role = 'supplier' AND u.status = 'ac
 Json entry_json(const http::Context& ctx, db::Statement& row) {
   return {{"id", row.text(0)},       {"supplier_id", row.text(1)}, {"company_name", row.text(2)},
           {"category", row.text(3)}, {"state_ar", row.text(4)},    {"state_en", row.text(5)},
-          {"city_ar", row.text(6)},  {"city_en", row.text(7)},
-          {"photo_url", file_url(ctx, row.optional_text(8))}};
+          {"city_ar", row.text(6)},  {"city_en", row.text(7)},     {"photo_url", file_url(ctx, row.optional_text(8))}};
 }
 
 http::Reply directory(http::Context& ctx) {
@@ -73,8 +72,9 @@ http::Reply supplier_page(http::Context& ctx) {
   page["catalog"] = {
       {"id", row.text(0)}, {"title", row.text(11)}, {"description", optional_json(row.optional_text(12))}};
   Json products = Json::array();
-  auto rows = ctx.db.query("SELECT " + product_columns + " FROM products WHERE catalog_id = ? "
-                           "ORDER BY created_at DESC, id LIMIT 100",
+  auto rows = ctx.db.query("SELECT " + product_columns +
+                               " FROM products WHERE catalog_id = ? "
+                               "ORDER BY created_at DESC, id LIMIT 100",
                            row.text(0));
   while (rows.step()) products.push_back(product_json(ctx, rows));
   page["products"] = std::move(products);
@@ -124,10 +124,9 @@ http::Reply catalogs(http::Context& ctx) {
   // Staff see every catalogue, a supplier its own.
   const std::string where = " WHERE u.deleted_at IS NULL AND (? = '' OR c.supplier_id = ?)";
   const std::string who = staff ? std::string() : user.id;
-  return http::paged_rows(
-      ctx.db, paging, "SELECT count(*) FROM (SELECT " + catalog_columns + where + ")",
-      "SELECT " + catalog_columns + where + " ORDER BY COALESCE(p.company_name, u.name), c.id",
-      catalog_json, who, who);
+  return http::paged_rows(ctx.db, paging, "SELECT count(*) FROM (SELECT " + catalog_columns + where + ")",
+                          "SELECT " + catalog_columns + where + " ORDER BY COALESCE(p.company_name, u.name), c.id",
+                          catalog_json, who, who);
 }
 
 http::Reply change_catalog(http::Context& ctx) {

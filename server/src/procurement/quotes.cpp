@@ -58,8 +58,8 @@ Request seen_request(http::Context& ctx, const Actor& actor) {
 }
 
 Json items_of(db::Connection& db, const std::string& request_id) {
-  auto rows = db.query("SELECT id, name, quantity, unit FROM quote_items WHERE request_id = ? ORDER BY position",
-                       request_id);
+  auto rows =
+      db.query("SELECT id, name, quantity, unit FROM quote_items WHERE request_id = ? ORDER BY position", request_id);
   Json items = Json::array();
   while (rows.step())
     items.push_back({{"id", rows.text(0)},
@@ -118,9 +118,9 @@ Json quotes_of(db::Connection& db, const std::string& request_id) {
 }
 
 Json my_quote(db::Connection& db, const std::string& request_id, const std::string& supplier_id) {
-  auto row = db.query(
-      "SELECT " + quote_columns + " FROM supplier_quotes q WHERE q.request_id = ? AND q.supplier_id = ?",
-      request_id, supplier_id);
+  auto row =
+      db.query("SELECT " + quote_columns + " FROM supplier_quotes q WHERE q.request_id = ? AND q.supplier_id = ?",
+               request_id, supplier_id);
   return row.step() ? quote_json(db, row) : Json(nullptr);
 }
 
@@ -179,14 +179,14 @@ auto request_list_sql(const Actor& actor, const std::string& status) {
     where += " AND mq.id IS NOT NULL";
   if (!status.empty()) where += " AND r.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  const std::string mine =
-      " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = p.me";
+  const std::string mine = " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = p.me";
   return http::list_sql(
       with + "SELECT count(*) FROM p, quote_requests r" + mine + where,
       with + "SELECT " + row_columns +
           ", mq.status, (SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id), "
           "(SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id AND q.total IS NOT NULL) "
-          "FROM p, quote_requests r" + mine + row_joins + where + " ORDER BY r.number DESC",
+          "FROM p, quote_requests r" +
+          mine + row_joins + where + " ORDER BY r.number DESC",
       actor.user->id, status);
 }
 
@@ -194,18 +194,16 @@ http::Reply list(http::Context& ctx) {
   const Actor actor = actor_of(ctx.user());
   const http::Paging paging = ctx.paging(20, 100);
   const std::string status = http::query_choice(ctx, "status", rules::enums::quote_request_statuses);
-  return http::paged_rows(
-      ctx.db, paging, request_list_sql(actor, status),
-      [&](db::Statement& row) {
-        Json entry = row_json(ctx.db, actor, row);
-        // How many others were asked is the staff's to know.
-        if (actor.kind == Actor::Kind::staff) {
-          entry["invited"] = row.integer(14);
-          entry["quoted"] = row.integer(15);
-        }
-        if (actor.kind == Actor::Kind::supplier) entry["my_quote"] = {{"status", row.text(13)}};
-        return entry;
-      });
+  return http::paged_rows(ctx.db, paging, request_list_sql(actor, status), [&](db::Statement& row) {
+    Json entry = row_json(ctx.db, actor, row);
+    // How many others were asked is the staff's to know.
+    if (actor.kind == Actor::Kind::staff) {
+      entry["invited"] = row.integer(14);
+      entry["quoted"] = row.integer(15);
+    }
+    if (actor.kind == Actor::Kind::supplier) entry["my_quote"] = {{"status", row.text(13)}};
+    return entry;
+  });
 }
 
 http::Reply detail(http::Context& ctx) {
@@ -266,9 +264,10 @@ http::Reply send(http::Context& ctx) {
     const auto now = auth::unix_now();
     for (const Json& one : body.at("supplier_ids")) {
       const std::string supplier_id = one;
-      if (!ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role = 'supplier' AND status = 'active' "
-                        "AND deleted_at IS NULL",
-                        supplier_id)
+      if (!ctx.db
+               .query("SELECT 1 FROM users WHERE id = ? AND role = 'supplier' AND status = 'active' "
+                      "AND deleted_at IS NULL",
+                      supplier_id)
                .step())
         http::refuse_field("supplier_ids", "invalid_value");
       // One already asked keeps its quote and is not asked again.
@@ -365,8 +364,9 @@ http::Reply award(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::quote_award());
   const std::string quote_id = body.at("quote_id");
   return acting(ctx, Action::award, [&](const Actor& actor, const Request& request) {
-    if (!ctx.db.query("SELECT 1 FROM supplier_quotes WHERE id = ? AND request_id = ? AND status = 'quoted'", quote_id,
-                      request.id)
+    if (!ctx.db
+             .query("SELECT 1 FROM supplier_quotes WHERE id = ? AND request_id = ? AND status = 'quoted'", quote_id,
+                    request.id)
              .step())
       http::refuse_field("quote_id", "invalid_value");
     platform::move_status(ctx.db, statuses, request.id, request.status, "awarded", actor.user->id);

@@ -14,9 +14,10 @@ std::string set_supplier_profile(db::Connection& db, const std::string& user_id,
       "photo_file_id = excluded.photo_file_id",
       user_id, profile.company_name, profile.category, profile.state_id, profile.city_id, profile.address,
       profile.years ? std::optional(std::to_string(*profile.years)) : std::nullopt, profile.photo_file_id);
-  db.run("INSERT INTO catalogs (id, supplier_id, title, updated_at) VALUES (?, ?, ?, ?) "
-         "ON CONFLICT (supplier_id) DO NOTHING",
-         db::new_id(), user_id, profile.company_name, auth::unix_now());
+  db.run(
+      "INSERT INTO catalogs (id, supplier_id, title, updated_at) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT (supplier_id) DO NOTHING",
+      db::new_id(), user_id, profile.company_name, auth::unix_now());
   auto row = db.query("SELECT id FROM catalogs WHERE supplier_id = ?", user_id);
   row.step();
   return row.text(0);

@@ -20,8 +20,8 @@ http::Reply states(http::Context& ctx) {
                     {"name_en", state_rows.text(2)},
                     {"cities", Json::array()}});
   }
-  auto city_rows = ctx.db.query(
-      "SELECT id, state_id, name_ar, name_en, lat, lng FROM cities WHERE active ORDER BY rowid");
+  auto city_rows =
+      ctx.db.query("SELECT id, state_id, name_ar, name_en, lat, lng FROM cities WHERE active ORDER BY rowid");
   while (city_rows.step()) {
     auto state = position.find(city_rows.text(1));
     if (state == position.end()) continue;  // city of an inactive state

@@ -10,8 +10,7 @@ bool may_ever(const auth::User& user, const RentalState& rental, Action action) 
   const bool staff = auth::is_staff(user);
   switch (action) {
     case Action::start:
-    case Action::complete:
-      return staff || is_owner(user, rental);
+    case Action::complete: return staff || is_owner(user, rental);
     case Action::cancel:
       // A fleet contract's bookings end with the contract, which staff handle.
       return staff || (is_client(user, rental) && !rental.fleet);
@@ -19,14 +18,11 @@ bool may_ever(const auth::User& user, const RentalState& rental, Action action) 
   return false;
 }
 
-std::optional<Refusal> status_rule(const auth::User& user, const RentalState& rental, Action action,
-                                   std::int64_t now) {
+std::optional<Refusal> status_rule(const auth::User& user, const RentalState& rental, Action action, std::int64_t now) {
   const std::string_view status = rental.status;
   switch (action) {
-    case Action::start:
-      return status == "confirmed" ? std::nullopt : std::optional(wrong_state);
-    case Action::complete:
-      return status == "active" ? std::nullopt : std::optional(wrong_state);
+    case Action::start: return status == "confirmed" ? std::nullopt : std::optional(wrong_state);
+    case Action::complete: return status == "active" ? std::nullopt : std::optional(wrong_state);
     case Action::cancel:
       if (status == "requested") return std::nullopt;
       if (status != "confirmed") return wrong_state;

@@ -68,10 +68,10 @@ void tell(db::Connection& db, const std::string& user_id, const Rental& rental, 
     body_ar += " السبب: " + *reason;
     body_en += " Reason: " + *reason;
   }
-  notifications::notify(db, user_id,
-                        {with_number(news.title_ar, rental.number), with_number(news.title_en, rental.number),
-                         std::move(body_ar), std::move(body_en),
-                         (staff ? "/admin/rentals/" : "/bookings/") + rental.id});
+  notifications::notify(
+      db, user_id,
+      {with_number(news.title_ar, rental.number), with_number(news.title_en, rental.number), std::move(body_ar),
+       std::move(body_en), (staff ? "/admin/rentals/" : "/bookings/") + rental.id});
 }
 
 void cancel(db::Connection& db, const Rental& rental, const std::optional<std::string>& reason,
@@ -87,9 +87,10 @@ void cancel(db::Connection& db, const Rental& rental, const std::optional<std::s
 
 bool vehicle_held(db::Connection& db, const std::string& vehicle_id, std::int64_t start, std::int64_t end) {
   return db
-      .query("SELECT 1 FROM rentals WHERE vehicle_id = ? AND status IN ('requested', 'confirmed', 'active') "
-             "AND start_at < ? AND end_at > ?",
-             vehicle_id, end, start)
+      .query(
+          "SELECT 1 FROM rentals WHERE vehicle_id = ? AND status IN ('requested', 'confirmed', 'active') "
+          "AND start_at < ? AND end_at > ?",
+          vehicle_id, end, start)
       .step();
 }
 

@@ -72,7 +72,7 @@ struct NewRental {
   std::optional<std::string> notes;
   std::int64_t total = 0;
   std::string currency = "SDG";
-  std::optional<std::int64_t> pay_by;         // none: no charge of its own
+  std::optional<std::int64_t> pay_by;  // none: no charge of its own
   std::optional<std::string> fleet_request_id;
   std::string created_by;
 };

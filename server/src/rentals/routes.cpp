@@ -85,7 +85,8 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   Json value = row_json(row, user);
   constexpr int extra = 14;
   value["actions"] = allowed_actions(user, state, now_of(ctx));
-  value["vehicle"]["photo_url"] = ctx.keys.file_urls.path(row.text(extra + 6), auth::unix_now() + files::signed_url_seconds);
+  value["vehicle"]["photo_url"] =
+      ctx.keys.file_urls.path(row.text(extra + 6), auth::unix_now() + files::signed_url_seconds);
   if (!row.is_null(extra + 7)) value["vehicle"]["year"] = row.integer(extra + 7);
   value["vehicle"]["plate"] = row.text(extra + 8);
   value["duration"] = row.integer(extra);
@@ -115,8 +116,10 @@ http::Reply list(http::Context& ctx) {
   const http::Paging paging = ctx.paging(20, 100);
   const std::string status = http::query_choice(ctx, "status", rules::enums::rental_statuses);
   std::string where = " WHERE 1";
-  if (user.role == "organization") where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
-  else if (!auth::is_staff(user)) where += " AND v.owner_id = p.me";
+  if (user.role == "organization")
+    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
+  else if (!auth::is_staff(user))
+    where += " AND v.owner_id = p.me";
   if (!status.empty()) where += " AND r.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
   return http::paged_rows(
@@ -131,8 +134,7 @@ http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx, ctx.
 http::Reply availability(http::Context& ctx) {
   auto vehicle = ctx.db.query("SELECT approval = 'approved' AND service_status = 'listed' FROM vehicles WHERE id = ?",
                               ctx.param("id"));
-  if (!vehicle.step() || (!auth::is_staff(ctx.user()) && vehicle.integer(0) == 0))
-    throw http::Error(404, "NOT_FOUND");
+  if (!vehicle.step() || (!auth::is_staff(ctx.user()) && vehicle.integer(0) == 0)) throw http::Error(404, "NOT_FOUND");
   auto rows = ctx.db.query(std::string("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', start_at, 'unixepoch'), "
                                        "strftime('%Y-%m-%dT%H:%M:%SZ', end_at, 'unixepoch') FROM rentals "
                                        "WHERE vehicle_id = ? AND end_at > ? AND status IN ") +
@@ -162,8 +164,9 @@ http::Reply create(http::Context& ctx) {
     if (staff && !users::is_active_organization(ctx.db, organization_id))
       http::refuse_field("organization_id", "invalid_value");
     const std::string vehicle_id = body.at("vehicle_id");
-    if (!ctx.db.query("SELECT 1 FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
-                      vehicle_id)
+    if (!ctx.db
+             .query("SELECT 1 FROM vehicles WHERE id = ? AND approval = 'approved' AND service_status = 'listed'",
+                    vehicle_id)
              .step())
       throw http::Error(409, "VEHICLE_NOT_OFFERED");
     const std::string unit = body.at("unit");
@@ -192,7 +195,8 @@ http::Reply create(http::Context& ctx) {
     if (vehicle_held(ctx.db, vehicle_id, interval->start, interval->end)) throw http::Error(409, "VEHICLE_BUSY");
 
     const std::int64_t total = duration * (price + (with_driver ? *driver_price : 0));
-    const std::int64_t pay_by = std::min<std::int64_t>(now + unpaid_hours(ctx.db) * std::int64_t{3600}, interval->start);
+    const std::int64_t pay_by =
+        std::min<std::int64_t>(now + unpaid_hours(ctx.db) * std::int64_t{3600}, interval->start);
     NewRental booking;
     booking.vehicle_id = vehicle_id;
     booking.organization_id = organization_id;
@@ -217,10 +221,9 @@ http::Reply create(http::Context& ctx) {
     charge.due_at = pay_by;
     money::create_charge(ctx.db, charge);
     if (staff)
-      platform::audit(ctx.db, user.id, "rental.create", subject_type, id,
-                      {{"organization_id", organization_id},
-                       {"vehicle_id", vehicle_id},
-                       {"total", money::amount_json(total)}});
+      platform::audit(
+          ctx.db, user.id, "rental.create", subject_type, id,
+          {{"organization_id", organization_id}, {"vehicle_id", vehicle_id}, {"total", money::amount_json(total)}});
     tell(ctx.db, organization_id, *made, news_booked);
     return http::data(detail_json(ctx, id), 201);
   });

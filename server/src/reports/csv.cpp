@@ -11,12 +11,18 @@ using Labels = std::map<std::string_view, std::pair<const char*, const char*>>; 
 // The console's own texts for these, kept here for files read outside it.
 const Labels& column_labels() {
   static const Labels labels = {
-      {"service", {"الخدمة", "Service"}},   {"status", {"الحالة", "Status"}},
-      {"count", {"العدد", "Count"}},        {"currency", {"العملة", "Currency"}},
-      {"received", {"المستلم", "Received"}}, {"refunded", {"المُسترد", "Refunded"}},
-      {"net", {"الصافي", "Net"}},           {"gross", {"المبلغ", "Amount"}},
-      {"commission", {"العمولة", "Commission"}}, {"name", {"الاسم", "Name"}},
-      {"phone", {"الهاتف", "Phone"}},       {"role", {"الدور", "Role"}},
+      {"service", {"الخدمة", "Service"}},
+      {"status", {"الحالة", "Status"}},
+      {"count", {"العدد", "Count"}},
+      {"currency", {"العملة", "Currency"}},
+      {"received", {"المستلم", "Received"}},
+      {"refunded", {"المُسترد", "Refunded"}},
+      {"net", {"الصافي", "Net"}},
+      {"gross", {"المبلغ", "Amount"}},
+      {"commission", {"العمولة", "Commission"}},
+      {"name", {"الاسم", "Name"}},
+      {"phone", {"الهاتف", "Phone"}},
+      {"role", {"الدور", "Role"}},
       {"amount", {"المستحق", "Owed"}},
   };
   return labels;
@@ -24,12 +30,9 @@ const Labels& column_labels() {
 
 const Labels& service_labels() {
   static const Labels labels = {
-      {"delivery", {"توصيل البضائع", "Cargo delivery"}},
-      {"rental", {"تأجير المركبات", "Vehicle rental"}},
-      {"fleet", {"أسطول الشركات", "Corporate fleet"}},
-      {"fleet_period", {"أسطول الشركات", "Corporate fleet"}},
-      {"quote", {"المشتريات", "Procurement"}},
-      {"solution", {"الحلول المتكاملة", "End-to-end"}},
+      {"delivery", {"توصيل البضائع", "Cargo delivery"}}, {"rental", {"تأجير المركبات", "Vehicle rental"}},
+      {"fleet", {"أسطول الشركات", "Corporate fleet"}},   {"fleet_period", {"أسطول الشركات", "Corporate fleet"}},
+      {"quote", {"المشتريات", "Procurement"}},           {"solution", {"الحلول المتكاملة", "End-to-end"}},
   };
   return labels;
 }

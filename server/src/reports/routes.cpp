@@ -77,8 +77,8 @@ constexpr const char* audit_select =
     "ORDER BY a.at DESC, a.id DESC";
 
 Json audit_entry(const db::Statement& row) {
-  Json entry = {{"id", row.integer(0)},       {"at", row.text(1)},           {"actor", row.text(2)},
-                {"action", row.text(3)},      {"subject_type", row.text(4)}, {"subject_id", row.text(5)}};
+  Json entry = {{"id", row.integer(0)},  {"at", row.text(1)},           {"actor", row.text(2)},
+                {"action", row.text(3)}, {"subject_type", row.text(4)}, {"subject_id", row.text(5)}};
   if (const auto changes = row.optional_text(6)) {
     auto parsed = Json::parse(*changes, nullptr, false);
     if (!parsed.is_discarded() && !parsed.is_null()) entry["changes"] = std::move(parsed);

@@ -45,8 +45,8 @@ constexpr const char* kind_order =
 
 Table revenue(db::Connection& db, const Span& span) {
   Table table{{"service", "currency", "received", "refunded", "net"}};
-  auto rows = db.query(std::string(
-                           "SELECT service, currency, sum(received), sum(refunded) FROM ("
+  auto rows =
+      db.query(std::string("SELECT service, currency, sum(received), sum(refunded) FROM ("
                            " SELECT c.kind AS service, c.currency, c.amount_cents AS received, 0 AS refunded"
                            " FROM payments p JOIN charges c ON c.id = p.charge_id"
                            " WHERE p.status = 'confirmed' AND p.decided_at >= ?1 AND p.decided_at < ?2"
@@ -55,8 +55,8 @@ Table revenue(db::Connection& db, const Span& span) {
                            " FROM refunds r JOIN payments p ON p.id = r.payment_id JOIN charges c ON c.id = p.charge_id"
                            " WHERE r.at >= ?1 AND r.at < ?2"
                            ") GROUP BY service, currency ORDER BY ") +
-                           kind_order,
-                       span.from, span.until);
+                   kind_order,
+               span.from, span.until);
   while (rows.step()) {
     const auto received = rows.integer(2), refunded = rows.integer(3);
     table.rows.push_back({{"service", rows.text(0)},

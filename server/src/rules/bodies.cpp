@@ -193,17 +193,16 @@ const Body& account_delete() {
 }
 
 const Body& user_create() {
-  static const Body body{
-      {
-          {"role", one_of(enums::created_roles)},
-          {"name", text(1, 120)},
-          {"phone", phone()},
-          {"password", password()},
-          {"email", email()},
-          {"organization_name", text_upto(160), empty_absent},
-          {"organization_type", one_of(enums::organization_types), optional},
-      },
-      &organization_needs_name};
+  static const Body body{{
+                             {"role", one_of(enums::created_roles)},
+                             {"name", text(1, 120)},
+                             {"phone", phone()},
+                             {"password", password()},
+                             {"email", email()},
+                             {"organization_name", text_upto(160), empty_absent},
+                             {"organization_type", one_of(enums::organization_types), optional},
+                         },
+                         &organization_needs_name};
   return body;
 }
 
@@ -219,10 +218,11 @@ const Body& user_change() {
 }
 
 const Body& register_organization() {
-  static const Body body{extended(account_fields(), {
-      {"organization_name", text(1, 160)},
-      {"organization_type", one_of(enums::organization_types), defaulted, "organization"},
-  })};
+  static const Body body{extended(
+      account_fields(), {
+                            {"organization_name", text(1, 160)},
+                            {"organization_type", one_of(enums::organization_types), defaulted, "organization"},
+                        })};
   return body;
 }
 
@@ -233,21 +233,21 @@ const Body& register_vehicle_partner() {
 
 const Body& register_driver() {
   static const Body body{extended(account_fields(), {
-      {"delivery_category", one_of(enums::delivery_categories)},
-      {"state_id", id()},
-  })};
+                                                        {"delivery_category", one_of(enums::delivery_categories)},
+                                                        {"state_id", id()},
+                                                    })};
   return body;
 }
 
 const Body& register_supplier() {
   static const Body body{extended(account_fields(), {
-      {"company_name", text(1, 160)},
-      {"category", one_of(enums::supplier_categories)},
-      {"state_id", id()},
-      {"city_id", id()},
-      {"address", text_upto(255), empty_absent},
-      {"years", read_from_text(whole(0, 200)), empty_absent},
-  })};
+                                                        {"company_name", text(1, 160)},
+                                                        {"category", one_of(enums::supplier_categories)},
+                                                        {"state_id", id()},
+                                                        {"city_id", id()},
+                                                        {"address", text_upto(255), empty_absent},
+                                                        {"years", read_from_text(whole(0, 200)), empty_absent},
+                                                    })};
   return body;
 }
 
@@ -265,14 +265,15 @@ const Body& delivery_estimate() {
 }
 
 const Body& delivery_order() {
-  static const Body body{extended(delivery_estimate_fields(), {
-      {"recipient_name", text(1, 120)},
-      {"recipient_phone", phone()},
-      {"content", one_of(enums::content_kinds), defaulted, "package"},
-      {"quantity", whole(1, 10'000), defaulted, 1},
-      {"notes", text_upto(1000), empty_absent},
-      {"organization_id", id(), optional},
-  })};
+  static const Body body{
+      extended(delivery_estimate_fields(), {
+                                               {"recipient_name", text(1, 120)},
+                                               {"recipient_phone", phone()},
+                                               {"content", one_of(enums::content_kinds), defaulted, "package"},
+                                               {"quantity", whole(1, 10'000), defaulted, 1},
+                                               {"notes", text_upto(1000), empty_absent},
+                                               {"organization_id", id(), optional},
+                                           })};
   return body;
 }
 
@@ -293,12 +294,11 @@ const Body& vehicle() {
       {"driver_available", flag(), defaulted, false},
       {"photo_file_id", id()},
       {"licence_file_id", id()},
-      {"prices",
-       list(nested({
-                {"unit", one_of(enums::rental_units)},
-                {"price", price()},
-            }),
-            1, enums::rental_units.size(), "unit")},
+      {"prices", list(nested({
+                          {"unit", one_of(enums::rental_units)},
+                          {"price", price()},
+                      }),
+                      1, enums::rental_units.size(), "unit")},
       {"owner_id", id(), optional},
   }};
   return body;
@@ -349,13 +349,12 @@ const Body& fleet_request() {
 const Body& fleet_offer() {
   static const Body body{{
       {"currency", one_of(enums::currencies)},
-      {"matches",
-       list(nested({
-                {"vehicle_id", id()},
-                {"unit", one_of(enums::fleet_offer_units)},
-                {"price", price()},
-            }),
-            1, 200, "vehicle_id")},
+      {"matches", list(nested({
+                           {"vehicle_id", id()},
+                           {"unit", one_of(enums::fleet_offer_units)},
+                           {"price", price()},
+                       }),
+                       1, 200, "vehicle_id")},
   }};
   return body;
 }
@@ -381,13 +380,12 @@ const Body& product() {
 
 const Body& quote_request() {
   static const Body body{{
-      {"items",
-       list(nested({
-                {"name", text(1, 160)},
-                {"quantity", positive_amount(10'000'000)},
-                {"unit", one_of(enums::procurement_units), defaulted, "unit"},
-            }),
-            1, 100)},
+      {"items", list(nested({
+                         {"name", text(1, 160)},
+                         {"quantity", positive_amount(10'000'000)},
+                         {"unit", one_of(enums::procurement_units), defaulted, "unit"},
+                     }),
+                     1, 100)},
       {"delivery_city_id", id()},
       {"needed_by", date(), optional},
       {"notes", text_upto(1000), empty_absent},
@@ -399,12 +397,11 @@ const Body& quote_request() {
 const Body& supplier_quote() {
   static const Body body{{
       {"currency", one_of(enums::currencies)},
-      {"lines",
-       list(nested({
-                {"item_id", id()},
-                {"unit_price", price()},
-            }),
-            1, 100, "item_id")},
+      {"lines", list(nested({
+                         {"item_id", id()},
+                         {"unit_price", price()},
+                     }),
+                     1, 100, "item_id")},
       {"note", text_upto(1000), empty_absent},
   }};
   return body;

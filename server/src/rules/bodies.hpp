@@ -7,27 +7,27 @@
 namespace dv::rules::bodies {
 
 // Sign-in and account
-const Body& login();            // POST /auth/login
-const Body& refresh();          // POST /auth/refresh, /auth/logout
-const Body& password_forgot();  // POST /auth/password/forgot
-const Body& password_reset();   // POST /auth/password/reset
-const Body& email_verify();     // POST /auth/email/verify
-const Body& profile();          // PATCH /me
-const Body& password_change();  // POST /me/password
-const Body& two_step_setup();   // POST /me/two-step/setup
-const Body& two_step_enable();  // POST /me/two-step/enable
-const Body& two_step_disable(); // POST /me/two-step/disable
-const Body& account_delete();   // DELETE /me
+const Body& login();             // POST /auth/login
+const Body& refresh();           // POST /auth/refresh, /auth/logout
+const Body& password_forgot();   // POST /auth/password/forgot
+const Body& password_reset();    // POST /auth/password/reset
+const Body& email_verify();      // POST /auth/email/verify
+const Body& profile();           // PATCH /me
+const Body& password_change();   // POST /me/password
+const Body& two_step_setup();    // POST /me/two-step/setup
+const Body& two_step_enable();   // POST /me/two-step/enable
+const Body& two_step_disable();  // POST /me/two-step/disable
+const Body& account_delete();    // DELETE /me
 
 // Users administration
 const Body& user_create();  // POST /users
 const Body& user_change();  // PATCH /users/{id}
 
 // Registration: multipart form bodies, every value a text.
-const Body& register_organization();    // POST /auth/register/organization
-const Body& register_vehicle_partner(); // POST /auth/register/vehicle-partner
-const Body& register_driver();          // POST /auth/register/driver
-const Body& register_supplier();        // POST /auth/register/supplier
+const Body& register_organization();     // POST /auth/register/organization
+const Body& register_vehicle_partner();  // POST /auth/register/vehicle-partner
+const Body& register_driver();           // POST /auth/register/driver
+const Body& register_supplier();         // POST /auth/register/supplier
 // The body of /auth/register/{kind}; nullptr for a kind that does not exist.
 const Body* registration(std::string_view kind);
 
@@ -76,9 +76,10 @@ const Body& contact_details();  // PUT /content/contacts
 const Body& report_query();
 
 // Record actions. Their limits are those of the screens that send them.
-const Body& empty();            // POST /vehicles/{id}/pause|resume, /users/{id}/approve, /fleet-requests/{id}/reject, /quote-requests/{id}/close, /solution-requests/{id}/decline
-const Body& note();             // POST /delivery-orders/{id}/notes, POST /rentals/{id}/notes
-const Body& reason();           // POST /vehicles/{id}/reject, /payments/{id}/reject, /users/{id}/reject, /users/{id}/suspend
+const Body& empty();   // POST /vehicles/{id}/pause|resume, /users/{id}/approve, /fleet-requests/{id}/reject,
+                       // /quote-requests/{id}/close, /solution-requests/{id}/decline
+const Body& note();    // POST /delivery-orders/{id}/notes, POST /rentals/{id}/notes
+const Body& reason();  // POST /vehicles/{id}/reject, /payments/{id}/reject, /users/{id}/reject, /users/{id}/suspend
 const Body& optional_reason();  // POST /delivery-orders/{id}/release|cancel, POST /rentals/{id}/cancel
 const Body& order_status();     // POST /delivery-orders/{id}/status (multipart; the `proof` file is not a field)
 const Body& order_assign();     // POST /delivery-orders/{id}/assign

@@ -53,8 +53,7 @@ bool is_calendar_date(std::string_view s) {
 bool is_booking_start(std::string_view s) {
   if (has_shape(s, "dddd-dd-dd")) return is_calendar_date(s);
   if (!has_shape(s, "dddd-dd-ddTdd:dd")) return false;
-  return is_calendar_date(s.substr(0, 10)) && digits_value(s.substr(11, 2)) < 24 &&
-         digits_value(s.substr(14, 2)) < 60;
+  return is_calendar_date(s.substr(0, 10)) && digits_value(s.substr(11, 2)) < 24 && digits_value(s.substr(14, 2)) < 60;
 }
 
 bool is_version(std::string_view s) {
@@ -126,8 +125,8 @@ class Checker {
     }
     for (const auto& item : input.items()) {
       const std::string& key = item.key();  // a named variable: clang 14 cannot capture a binding
-      const bool known = std::any_of(body.fields().begin(), body.fields().end(),
-                                     [&](const Field& f) { return f.name == key; });
+      const bool known =
+          std::any_of(body.fields().begin(), body.fields().end(), [&](const Field& f) { return f.name == key; });
       if (!known) fail(join(prefix, text::sanitized(key)), "unrecognized_keys");
     }
     if (body.cross()) {
@@ -160,8 +159,7 @@ class Checker {
     return std::string_view(v.get_ref<const std::string&>());
   }
 
-  std::optional<Json> length_checked(std::string_view s, std::size_t min, std::size_t max,
-                                     const std::string& path) {
+  std::optional<Json> length_checked(std::string_view s, std::size_t min, std::size_t max, const std::string& path) {
     const auto length = *text::utf16_length(s);
     if (length < min) return fail(path, "too_small");
     if (length > max) return fail(path, "too_big");
@@ -237,8 +235,7 @@ class Checker {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
     const auto code = text::trim(*s);
-    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), ascii_digit))
-      return fail(path, "wrong");
+    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), ascii_digit)) return fail(path, "wrong");
     return Json(std::string(code));
   }
 
@@ -266,8 +263,7 @@ class Checker {
     if (rule.whole && std::trunc(x) != x) return fail(path, "invalid_type");
     if (x < rule.min || (rule.above_min && x == rule.min)) return fail(path, "too_small");
     if (x > rule.max) return fail(path, "too_big");
-    if (rule.cents && v.is_number_float() && decimal_places(x) > 2)
-      return fail(path, "not_multiple_of");
+    if (rule.cents && v.is_number_float() && decimal_places(x) > 2) return fail(path, "not_multiple_of");
     if (rule.whole && v.is_number_float()) return Json(static_cast<std::int64_t>(x));
     return v;
   }
@@ -305,8 +301,7 @@ class Checker {
       // Only plain values count: anything else failed its own rule, and
       // comparing nested values recurses as deep as they go.
       if (!key->is_primitive() || key->is_null()) continue;
-      if (std::any_of(seen.begin(), seen.end(), [&](const Json* s) { return *s == *key; }))
-        return true;
+      if (std::any_of(seen.begin(), seen.end(), [&](const Json* s) { return *s == *key; })) return true;
       seen.push_back(key);
     }
     return false;

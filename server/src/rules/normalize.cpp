@@ -40,13 +40,9 @@ bool is_international(std::string_view s) {
   return digits[0] != '0' && all_digits(digits);
 }
 
-bool label_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || ascii_digit(c);
-}
+bool label_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || ascii_digit(c); }
 
-bool local_char(char c) {
-  return label_char(c) || c == '_' || c == '\'' || c == '+' || c == '-';
-}
+bool local_char(char c) { return label_char(c) || c == '_' || c == '\'' || c == '+' || c == '-'; }
 
 bool valid_local_part(std::string_view local) {
   if (local.empty() || local.back() == '\'') return false;
@@ -92,9 +88,7 @@ std::optional<std::string> normalize_phone(std::string_view given) {
   return number;
 }
 
-std::string normalize_plate(std::string_view given) {
-  return text::fold_space(text::upper(text::trim(given)));
-}
+std::string normalize_plate(std::string_view given) { return text::fold_space(text::upper(text::trim(given))); }
 
 bool is_email(std::string_view s) {
   const auto at = s.find('@');

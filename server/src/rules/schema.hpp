@@ -25,14 +25,14 @@ struct Text {
   std::size_t max = 0;
   bool trim = true;
 };
-struct Email {};       // trimmed, lower-cased, pattern, at most 190
-struct Phone {};       // at most 30 as given, then the phone normalisation
-struct Password {};    // at least 8 characters, at most 72 UTF-8 bytes, not trimmed
-struct Id {};          // exactly 26 characters
-struct Plate {};       // trimmed text 2-30, then upper-cased with white space folded
-struct Date {};        // a real calendar date, YYYY-MM-DD
+struct Email {};         // trimmed, lower-cased, pattern, at most 190
+struct Phone {};         // at most 30 as given, then the phone normalisation
+struct Password {};      // at least 8 characters, at most 72 UTF-8 bytes, not trimmed
+struct Id {};            // exactly 26 characters
+struct Plate {};         // trimmed text 2-30, then upper-cased with white space folded
+struct Date {};          // a real calendar date, YYYY-MM-DD
 struct BookingStart {};  // YYYY-MM-DD, optionally followed by THH:MM
-struct Version {};     // three dot-separated runs of digits
+struct Version {};       // three dot-separated runs of digits
 struct SixDigitCode {};  // trimmed, then exactly six digits
 struct Flag {};
 struct OneOf {
@@ -59,17 +59,17 @@ struct List {
 };
 
 struct Rule {
-  std::variant<Text, Email, Phone, Password, Id, Plate, Date, BookingStart, Version,
-               SixDigitCode, Flag, OneOf, Number, Record, List>
+  std::variant<Text, Email, Phone, Password, Id, Plate, Date, BookingStart, Version, SixDigitCode, Flag, OneOf, Number,
+               Record, List>
       kind;
   bool nullable = false;  // null is accepted and kept
 };
 
 enum class Presence {
-  required,        // missing is `invalid_type`
-  optional,        // missing is left out
-  empty_absent,    // missing, null and "" are all left out
-  defaulted,       // missing takes the field's fallback
+  required,      // missing is `invalid_type`
+  optional,      // missing is left out
+  empty_absent,  // missing, null and "" are all left out
+  defaulted,     // missing takes the field's fallback
 };
 
 struct Field {
@@ -87,8 +87,7 @@ class Body {
   // own rule keeps that error.
   using CrossRule = void (*)(const Json& value, FieldErrors& errors);
 
-  explicit Body(std::vector<Field> fields, CrossRule cross = nullptr)
-      : fields_(std::move(fields)), cross_(cross) {}
+  explicit Body(std::vector<Field> fields, CrossRule cross = nullptr) : fields_(std::move(fields)), cross_(cross) {}
 
   const std::vector<Field>& fields() const { return fields_; }
   CrossRule cross() const { return cross_; }
@@ -119,9 +118,7 @@ inline Rule six_digit_code() { return {SixDigitCode{}}; }
 inline Rule flag() { return {Flag{}}; }
 inline Rule one_of(enums::List values) { return {OneOf{values}}; }
 inline Rule number(double min, double max) { return {Number{min, max}}; }
-inline Rule whole(double min, double max = kSafeInteger) {
-  return {Number{min, max, false, true}};
-}
+inline Rule whole(double min, double max = kSafeInteger) { return {Number{min, max, false, true}}; }
 // From `min` to `max`, in steps of 0.01.
 inline Rule amount(double min, double max) { return {Number{min, max, false, false, true}}; }
 // Above 0, at most `max`, in steps of 0.01.
@@ -130,8 +127,7 @@ inline Rule price() { return positive_amount(1'000'000'000); }
 inline Rule rate() { return {Number{0, 100'000'000}, true}; }
 inline Rule sort_position() { return whole(0, 1000); }
 inline Rule record(std::shared_ptr<const Body> body) { return {Record{std::move(body)}}; }
-inline Rule list(Rule entry, std::size_t min, std::size_t max,
-                 std::optional<std::string> unique_by = std::nullopt) {
+inline Rule list(Rule entry, std::size_t min, std::size_t max, std::optional<std::string> unique_by = std::nullopt) {
   return {List{std::make_shared<const Rule>(std::move(entry)), min, max, std::move(unique_by)}};
 }
 inline Rule or_null(Rule rule) {

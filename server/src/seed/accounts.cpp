@@ -4,8 +4,8 @@
 #include "auth/key_box.hpp"
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
-#include "auth/two_step.hpp"
 #include "auth/totp.hpp"
+#include "auth/two_step.hpp"
 #include "auth/users.hpp"
 #include "seed/seed.hpp"
 #include "users/profiles.hpp"
@@ -70,8 +70,7 @@ void accounts(db::Connection& db, const Demo& demo) {
       const auto key = auth::start_two_step(db, box, id);
       // Proven with a code of 1970, so no code of the demo's first minutes is spent.
       auth::confirm_two_step(db, box, id, auth::totp_code(key, 0), 0);
-      demo.out << "  admin2fa@dunvelo.test two-step key: " << key
-               << "  (e.g. oathtool --totp -b " << key << ")\n";
+      demo.out << "  admin2fa@dunvelo.test two-step key: " << key << "  (e.g. oathtool --totp -b " << key << ")\n";
     }
   }
 }

@@ -226,13 +226,13 @@ struct Sent {
 };
 
 constexpr std::array<Sent, 7> messages{{
-    {"عثمان الفكي", "0912345671", "", "أحتاج شاحنة لنقل مواد بناء من الخرطوم إلى ود مدني الأسبوع القادم. كم التكلفة؟", 3,
-     false},
+    {"عثمان الفكي", "0912345671", "", "أحتاج شاحنة لنقل مواد بناء من الخرطوم إلى ود مدني الأسبوع القادم. كم التكلفة؟",
+     3, false},
     {"Nadia Hassan", "+249911223344", "nadia@example.sd",
      "Hello,\nWe are an NGO in Kassala and need two pickups for three months.\nWho can we talk to?", 20, false},
     {"مصطفى آدم", "0123456789", "", "هل يمكن الدفع بالدولار لحجز سيارة بسائق؟", 30, false},
-    {"Omer Babiker", "0999888777", "omer.b@example.com", "I sent a receipt yesterday and it still shows waiting.",
-     50, true},
+    {"Omer Babiker", "0999888777", "omer.b@example.com", "I sent a receipt yesterday and it still shows waiting.", 50,
+     true},
     {"هبة صالح", "0911000222", "heba@example.sd", "شكرًا على سرعة التوصيل إلى بورتسودان.", 72, true},
     {"Yousif Ali", "0155443322", "", "Do you deliver to Nyala?", 120, true},
     {"إيمان موسى", "0922333444", "", "أرغب في تسجيل مركبتي في برنامج الشركاء، ما المستندات المطلوبة؟", 200, true},
@@ -274,11 +274,10 @@ void content(db::Connection& db, const Demo& demo) {
         photo.id);
   }
 
-  db.run(
-      "UPDATE contact_details SET phones = ?, email = ?, address_ar = ?, address_en = ?, hours_ar = ?, hours_en = ?",
-      std::string(R"(["+249 183 555 010", "+249 912 300 400"])"), "info@dunvelo.test",
-      "الخرطوم، العمارات، شارع 15، مبنى رقم 7", "Building 7, Street 15, Al Amarat, Khartoum",
-      "السبت إلى الخميس، 8 صباحًا حتى 5 مساءً", "Saturday to Thursday, 8 am to 5 pm");
+  db.run("UPDATE contact_details SET phones = ?, email = ?, address_ar = ?, address_en = ?, hours_ar = ?, hours_en = ?",
+         std::string(R"(["+249 183 555 010", "+249 912 300 400"])"), "info@dunvelo.test",
+         "الخرطوم، العمارات، شارع 15، مبنى رقم 7", "Building 7, Street 15, Al Amarat, Khartoum",
+         "السبت إلى الخميس، 8 صباحًا حتى 5 مساءً", "Saturday to Thursday, 8 am to 5 pm");
 
   const std::int64_t now = auth::unix_now();
   for (const Sent& sent : messages) {

@@ -80,12 +80,15 @@ constexpr const char* truck1 = "driver.truck1@dunvelo.test";
 
 // In the order they were placed: numbers 1001 onwards follow this list.
 const OrderSeed orders[] = {
-    {"delivered", "truck", "port_sudan", "khartoum", 8200, "container", 1, company, truck1, "Osman Ali", "0912000101", 24},
+    {"delivered", "truck", "port_sudan", "khartoum", 8200, "container", 1, company, truck1, "Osman Ali", "0912000101",
+     24},
     {"delivered", "car", "khartoum", "wad_madani", 140, "carton", 12, org, driver, "فاطمة الزين", "0912000102", 22},
     {"cancelled", "car", "omdurman", "bahri", 60, "package", 3, org, nullptr, "عمر حسن", "0912000103", 21, nullptr,
      nullptr, "العميل طلب الإلغاء قبل الدفع", false},
-    {"delivered", "motorbike", "khartoum", "omdurman", 4.5, "package", 1, org, moto1, "سلمى عبد الله", "0912000104", 20},
-    {"delivered", "pickup", "bahri", "wad_madani", 900, "carton", 40, company, pickup1, "Nile Stores", "0912000105", 18},
+    {"delivered", "motorbike", "khartoum", "omdurman", 4.5, "package", 1, org, moto1, "سلمى عبد الله", "0912000104",
+     20},
+    {"delivered", "pickup", "bahri", "wad_madani", 900, "carton", 40, company, pickup1, "Nile Stores", "0912000105",
+     18},
     {"cancelled", "pickup", "khartoum", "atbara", 1200, "carton", 60, company, nullptr, "Atbara Cement", "0912000106",
      17, nullptr, nullptr, "The goods were not ready at pickup", true, "Refund to be sent to the company's account"},
     {"delivered", "motorbike", "khartoum2", "bahri", 2.25, "package", 2, org, moto2, "خالد إبراهيم", "0912000107", 15},
@@ -112,10 +115,10 @@ const OrderSeed orders[] = {
      "0912000122", 3, nullptr, nullptr, nullptr, true, "Customs papers checked by phone"},
     {"available", "pickup", "khartoum", "wad_madani", 1400, "carton", 70, company, nullptr, "Gezira Farms",
      "0912000123", 3},
-    {"taken", "truck", "atbara", "khartoum", 15000, "container", 2, company, truck1, "Khartoum Builders",
-     "0912000124", 2},
-    {"cancelled", "car", "khartoum", "bahri", 20, "package", 2, company, nullptr, "Mazin Adil", "0912000125", 2, nullptr,
-     nullptr, "Duplicate of order placed by phone", true},
+    {"taken", "truck", "atbara", "khartoum", 15000, "container", 2, company, truck1, "Khartoum Builders", "0912000124",
+     2},
+    {"cancelled", "car", "khartoum", "bahri", 20, "package", 2, company, nullptr, "Mazin Adil", "0912000125", 2,
+     nullptr, nullptr, "Duplicate of order placed by phone", true},
     {"available", "car", "omdurman", "khartoum", 90, "package", 3, company, nullptr, "Sudan Paper Co.", "0912000126",
      1},
     {"pending_payment", "car", "khartoum", "omdurman", 55, "package", 2, org, nullptr, "سامية يوسف", "0912000127", 1},
@@ -231,11 +234,10 @@ void delivery(db::Connection& db, const Demo& demo) {
         "quantity, pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, "
         "recipient_name, recipient_phone, distance_km, fee, driver_report, created_by, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        id, number, client_id, driver_id, status, std::string(seed.category), seed.weight_kg,
-        std::string(seed.content), seed.quantity, from.lat, from.lng, std::string(from.address), to.lat, to.lng,
-        std::string(to.address), std::string(seed.recipient),
-        "+249" + std::string(seed.recipient_phone).substr(1), price.distance_km, price.fee_cents,
-        seed.report ? std::optional<std::string>(seed.report) : std::nullopt, client_id, at);
+        id, number, client_id, driver_id, status, std::string(seed.category), seed.weight_kg, std::string(seed.content),
+        seed.quantity, from.lat, from.lng, std::string(from.address), to.lat, to.lng, std::string(to.address),
+        std::string(seed.recipient), "+249" + std::string(seed.recipient_phone).substr(1), price.distance_km,
+        price.fee_cents, seed.report ? std::optional<std::string>(seed.report) : std::nullopt, client_id, at);
 
     const std::string charge_id = delivery::open_charge(db, id, number, client_id, price.fee_cents);
 
@@ -251,7 +253,7 @@ void delivery(db::Connection& db, const Demo& demo) {
                                 : entered == "available"     ? employee_id
                                 : entered == "cancelled"     ? (seed.paid ? admin_id : client_id)
                                 : released                   ? id_of(db, truck1)
-                                : driver_id.value_or(admin_id);
+                                                             : driver_id.value_or(admin_id);
       db.run("INSERT INTO delivery_history (order_id, at, status, reason, actor_id) VALUES (?, ?, ?, ?, ?)", id, at,
              std::string(entered), reason, actor);
       if (entered == "available" && step == 1) {
@@ -282,8 +284,8 @@ void delivery(db::Connection& db, const Demo& demo) {
       db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = ? WHERE id = ?", proof.id, net, id);
     }
     if (seed.note)
-      db.run("INSERT INTO delivery_notes (order_id, author_id, at, body) VALUES (?, ?, ?, ?)", id, employee_id,
-             at, std::string(seed.note));
+      db.run("INSERT INTO delivery_notes (order_id, author_id, at, body) VALUES (?, ?, ?, ?)", id, employee_id, at,
+             std::string(seed.note));
     numbers_by_status[status].push_back(number);
   }
 

@@ -32,9 +32,9 @@ struct Ask {
   int count;
   bool with_driver;
   fleet::Day start;
-  fleet::Day end;            // last day of use
+  fleet::Day end;  // last day of use
   const char* location;
-  std::int64_t created_at;   // unix seconds
+  std::int64_t created_at;  // unix seconds
   const char* requirements = nullptr;
 };
 
@@ -61,9 +61,8 @@ class Fleet {
         "end_date, location, with_driver, requirements, attachment_file_id, created_by, created_at, updated_at) "
         "VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         id, ++number_, client, ask.type, ask.count, rentals::date_text(ask.start), rentals::date_text(ask.end),
-        ask.location, ask.with_driver,
-        ask.requirements ? std::optional<std::string>(ask.requirements) : std::nullopt, attachment, client,
-        ask.created_at, ask.created_at);
+        ask.location, ask.with_driver, ask.requirements ? std::optional<std::string>(ask.requirements) : std::nullopt,
+        attachment, client, ask.created_at, ask.created_at);
     history(id, ask.created_at, "pending", client);
     return *fleet::find_request(db_, id);
   }
@@ -113,9 +112,10 @@ class Fleet {
   void start_bookings() {
     for (const auto& rental : bookings_) {
       db_.run("UPDATE rentals SET status = 'active' WHERE id = ?", rental);
-      db_.run("INSERT INTO rental_history (rental_id, at, status, actor_id) SELECT id, start_at, 'active', ? "
-              "FROM rentals WHERE id = ?",
-              staff_, rental);
+      db_.run(
+          "INSERT INTO rental_history (rental_id, at, status, actor_id) SELECT id, start_at, 'active', ? "
+          "FROM rentals WHERE id = ?",
+          staff_, rental);
     }
   }
 
@@ -140,16 +140,17 @@ class Fleet {
 
 // Two company Hilux with drivers of their own, so that the demo contract
 // takes no vehicle the bookings demo uses.
-void add_hilux(db::Connection& db, const Demo& demo, const std::string& staff, const char* plate,
-               unsigned char shade) {
+void add_hilux(db::Connection& db, const Demo& demo, const std::string& staff, const char* plate, unsigned char shade) {
   std::string city;
   {
     auto row = db.query("SELECT id FROM cities WHERE active = 1 ORDER BY id LIMIT 1");
     if (!row.step()) return;
     city = row.text(0);
   }
-  const auto photo = files::store_file(db, demo.data_dir, staff, "vehicle_photo", "image/png", picture(shade, shade, 200));
-  const auto licence = files::store_file(db, demo.data_dir, staff, "vehicle_licence", "image/png", picture(240, 240, 225));
+  const auto photo =
+      files::store_file(db, demo.data_dir, staff, "vehicle_photo", "image/png", picture(shade, shade, 200));
+  const auto licence =
+      files::store_file(db, demo.data_dir, staff, "vehicle_licence", "image/png", picture(240, 240, 225));
   const std::string id = db::new_id();
   const std::int64_t now = auth::unix_now();
   db.run(
@@ -190,8 +191,8 @@ void fleet(db::Connection& db, const Demo& demo) {
     fleet.print(request, "bookings active, period 1 paid, period 2 overdue, period 3 not yet due");
   }
   {
-    const fleet::Request request = fleet.ask({"company@dunvelo.test", "other", 1, false, today + days(30),
-                                              today + days(39), "Atbara", now - 20 * day});
+    const fleet::Request request = fleet.ask(
+        {"company@dunvelo.test", "other", 1, false, today + days(30), today + days(39), "Atbara", now - 20 * day});
     fleet.to(request, "processing", now - 19 * day);
     fleet.offer(request, "SDG", {{"KRT 1001", "day", 4500000}}, now - 18 * day);
     fleet.to(request, "rejected", now - 17 * day);
@@ -215,8 +216,8 @@ void fleet(db::Connection& db, const Demo& demo) {
     fleet.print(request, "waiting for the client's answer");
   }
   {
-    const fleet::Request request = fleet.ask({"company@dunvelo.test", "minibus", 2, false, today + days(25),
-                                              today + days(54), "Wad Madani", now - 3 * day});
+    const fleet::Request request = fleet.ask(
+        {"company@dunvelo.test", "minibus", 2, false, today + days(25), today + days(54), "Wad Madani", now - 3 * day});
     fleet.to(request, "processing", now - 2 * day);
     fleet.print(request, "");
   }
@@ -224,10 +225,10 @@ void fleet(db::Connection& db, const Demo& demo) {
     const std::string client = id_of(db, "SELECT id FROM users WHERE email = ?", "org@dunvelo.test");
     const auto attachment =
         files::store_file(db, demo.data_dir, client, "attachment", "image/png", picture(250, 245, 230));
-    const fleet::Request request = fleet.ask({"org@dunvelo.test", "suv_4x4", 3, true, today + days(14),
-                                              today + days(14 + 89), "El Obeid, North Kordofan", now - day,
-                                              "Four-wheel drive for unpaved roads.\nDrivers with five years' experience."},
-                                             attachment.id);
+    const fleet::Request request = fleet.ask(
+        {"org@dunvelo.test", "suv_4x4", 3, true, today + days(14), today + days(14 + 89), "El Obeid, North Kordofan",
+         now - day, "Four-wheel drive for unpaved roads.\nDrivers with five years' experience."},
+        attachment.id);
     fleet.print(request, "with an attachment");
   }
 }

@@ -77,8 +77,7 @@ class Cloner {
     std::string columns, values;
     for (const auto& column : columns_of(table)) {
       columns += (columns.empty() ? "" : ", ") + column;
-      values += (values.empty() ? "" : ", ") +
-                (set.contains(column) ? "json_extract(?1, '$." + column + "')" : column);
+      values += (values.empty() ? "" : ", ") + (set.contains(column) ? "json_extract(?1, '$." + column + "')" : column);
     }
     db_.run("INSERT INTO " + table + " (" + columns + ") SELECT " + values + " FROM " + table + " WHERE id = ?2",
             set.dump(), template_id);
@@ -108,7 +107,9 @@ struct Plan {
   std::array<const char*, 2> ends;  // done, stopped
 };
 const Plan plans[] = {
-    {"delivery_orders", "solution_id IS NULL AND deleted_at IS NULL AND fee IS NOT NULL", {4, 6, 5, 8, 9, 7},
+    {"delivery_orders",
+     "solution_id IS NULL AND deleted_at IS NULL AND fee IS NOT NULL",
+     {4, 6, 5, 8, 9, 7},
      {"delivered", "cancelled"}},
     {"rentals", "fleet_request_id IS NULL AND unit <> 'month'", {2, 3, 4, 3, 5, 4}, {"completed", "cancelled"}},
     {"fleet_requests", "1", {1, 1, 2, 1, 2, 2}, {"approved", "rejected"}},
@@ -144,7 +145,8 @@ struct History {
   // A charge of the record paid by a receipt that staff confirmed at `at`.
   void pay(std::string_view kind, const std::string& subject_id, std::int64_t number, const std::string& payer,
            std::int64_t cents, const std::string& currency, std::int64_t at,
-           std::optional<std::string> period_start = std::nullopt, std::optional<std::string> period_end = std::nullopt) {
+           std::optional<std::string> period_start = std::nullopt,
+           std::optional<std::string> period_end = std::nullopt) {
     at = past(at);
     const auto charge = money::create_charge(db, {.kind = kind,
                                                   .subject_id = subject_id,
@@ -232,8 +234,8 @@ struct History {
     const std::string currency = usd ? "USD" : "SDG";
     pay(money::rental, id, number, client, total, currency, at + 2 * hour);
     if (!owner) return;
-    const auto earning = money::add_earning(
-        db, {*owner, money::rental, id, std::to_string(number), total, percent, currency});
+    const auto earning =
+        money::add_earning(db, {*owner, money::rental, id, std::to_string(number), total, percent, currency});
     db.run("UPDATE earnings SET at = ? WHERE id = ?", past(start + length), earning);
   }
 
@@ -244,8 +246,12 @@ struct History {
     const std::int64_t total = currency == "USD" ? 180'000 + 20'000 * k : 95'000'000 + 5'000'000 * k;
     const auto start = date_of(at + 7 * day), end = date_of(at + 36 * day);
     // Past contracts are the other organization's: the company's own list stays the live demo's.
-    Json set = {{"id", id},           {"number", number},       {"created_at", at},
-                {"updated_at", at + 3 * day}, {"start_date", start}, {"end_date", end},
+    Json set = {{"id", id},
+                {"number", number},
+                {"created_at", at},
+                {"updated_at", at + 3 * day},
+                {"start_date", start},
+                {"end_date", end},
                 {"organization_id", org}};
     if (status == "approved") {
       set["currency"] = currency;
@@ -313,11 +319,16 @@ struct History {
           const std::int64_t at = months[r].start + span * (2 * i + 1) / (2 * n) + (k * 677) % 3600;
           const std::int64_t when = std::min(at, months[r].end);
           const std::string_view table = plan.table;
-          if (table == "delivery_orders") delivery(*template_id, status, when);
-          else if (table == "rentals") rental(*template_id, status, when, k);
-          else if (table == "fleet_requests") fleet(*template_id, status, when, k);
-          else if (table == "quote_requests") quote(*template_id, when);
-          else solution(*template_id, status, when, k);
+          if (table == "delivery_orders")
+            delivery(*template_id, status, when);
+          else if (table == "rentals")
+            rental(*template_id, status, when, k);
+          else if (table == "fleet_requests")
+            fleet(*template_id, status, when, k);
+          else if (table == "quote_requests")
+            quote(*template_id, when);
+          else
+            solution(*template_id, status, when, k);
         }
       }
     }
@@ -357,8 +368,8 @@ struct History {
           "GROUP BY e.payee_id, e.currency",
           first_earning, now - 30 * day);
       while (rows.step())
-        due.push_back({rows.text(0), rows.text(1), rows.integer(2), rows.integer(3),
-                       rows.integer(4) ? now : now - 30 * day});
+        due.push_back(
+            {rows.text(0), rows.text(1), rows.integer(2), rows.integer(3), rows.integer(4) ? now : now - 30 * day});
     }
     int k = 0;
     for (const auto& item : due) {
@@ -397,8 +408,16 @@ struct History {
 void history(db::Connection& db, const Demo& demo) {
   const auto now = auth::unix_now();
   const auto months = last_six_months(now);
-  History history{db, demo, Cloner(db), user_id(db, "admin@dunvelo.test"), user_id(db, "employee@dunvelo.test"),
-                  user_id(db, "org@dunvelo.test"), now, 0, {}, {}};
+  History history{db,
+                  demo,
+                  Cloner(db),
+                  user_id(db, "admin@dunvelo.test"),
+                  user_id(db, "employee@dunvelo.test"),
+                  user_id(db, "org@dunvelo.test"),
+                  now,
+                  0,
+                  {},
+                  {}};
   if (history.admin.empty() || history.employee.empty() || history.org.empty()) return;
   const std::int64_t first_earning = [&] {
     auto row = db.query("SELECT COALESCE(max(id), 0) + 1 FROM earnings");

@@ -74,9 +74,9 @@ void money(db::Connection& db, const Demo& demo) {
   const auto now = auth::unix_now();
   std::vector<std::int64_t> ids;
   for (const auto& item : earned) {
-    const auto id = money::add_earning(
-        db, {user_id(db, item.payee), item.source, db::new_id(), item.number, item.gross_cents,
-             money::commission_percent(db, item.source), item.currency});
+    const auto id =
+        money::add_earning(db, {user_id(db, item.payee), item.source, db::new_id(), item.number, item.gross_cents,
+                                money::commission_percent(db, item.source), item.currency});
     db.run("UPDATE earnings SET at = ? WHERE id = ?", now - item.days_ago * 86'400, id);
     ids.push_back(id);
   }

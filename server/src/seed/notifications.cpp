@@ -66,8 +66,8 @@ constexpr std::array<Template, 2> driver_templates{{
 constexpr std::array<Template, 2> partner_templates{{
     {"تمت الموافقة على مركبتك", "Vehicle approved", "راجع موظفونا مركبتك ووافقوا عليها، وهي معروضة الآن للإيجار.",
      "Our staff approved your vehicle. It is now offered for rent.", "/my-vehicles"},
-    {"حجز جديد", "New booking", "طلب عميل حجز مركبتك (الحجز #{n}).", "A customer asked to book your vehicle (booking #{n}).",
-     "/bookings"},
+    {"حجز جديد", "New booking", "طلب عميل حجز مركبتك (الحجز #{n}).",
+     "A customer asked to book your vehicle (booking #{n}).", "/bookings"},
 }};
 
 constexpr std::array<Template, 1> supplier_templates{{

@@ -46,10 +46,8 @@ const Person named[] = {
      "شكاوى متكررة من تأخر التسليم."},
     {"suspended.supplier@dunvelo.test", "Amir Hussein", "supplier", nullptr, nullptr, "suspended",
      "Trade licence expired."},
-    {"rejected.admin@dunvelo.test", "Lina Abbas", "admin", nullptr, nullptr, "rejected",
-     "Not a member of staff."},
-    {"rejected.employee@dunvelo.test", "طارق محجوب", "employee", nullptr, nullptr, "rejected",
-     "لا يعمل لدينا."},
+    {"rejected.admin@dunvelo.test", "Lina Abbas", "admin", nullptr, nullptr, "rejected", "Not a member of staff."},
+    {"rejected.employee@dunvelo.test", "طارق محجوب", "employee", nullptr, nullptr, "rejected", "لا يعمل لدينا."},
     {"rejected.company@dunvelo.test", "Hisham Ahmed", "organization", "company", "Quick Cash Trading", "rejected",
      "The commercial register number could not be verified."},
     {"rejected.partner@dunvelo.test", "صلاح عوض الكريم", "vehicle_partner", nullptr, nullptr, "rejected",
@@ -74,10 +72,10 @@ void people(db::Connection& db, const Demo& demo) {
   const auto add = [&](const Person& person, const std::string& email, int n) {
     const bool organization = std::string_view(person.role) == "organization";
     const std::string phone = "+2499234500" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-    const std::string id = auth::create_user(
-        db, {person.name, email, phone, person.role,
-             organization ? std::optional<std::string>(person.organization_type) : std::nullopt, person.status, true,
-             n % 2 ? "en" : "ar", "", hash});
+    const std::string id =
+        auth::create_user(db, {person.name, email, phone, person.role,
+                               organization ? std::optional<std::string>(person.organization_type) : std::nullopt,
+                               person.status, true, n % 2 ? "en" : "ar", "", hash});
     db.run("UPDATE users SET status_reason = ? WHERE id = ?",
            person.reason ? std::optional<std::string>(person.reason) : std::nullopt, id);
     if (organization) users::set_organization_name(db, id, person.organization_name);
@@ -96,8 +94,13 @@ void people(db::Connection& db, const Demo& demo) {
     const std::string company = "مؤسسة " + name;
     const char* role = crowd_roles[i % 5];
     const bool refused = i % 4 == 3;
-    const Person person{nullptr, name.c_str(), role, i % 2 ? "company" : "organization", company.c_str(),
-                        refused ? "rejected" : "pending", refused ? crowd_reasons[i % 2] : nullptr};
+    const Person person{nullptr,
+                        name.c_str(),
+                        role,
+                        i % 2 ? "company" : "organization",
+                        company.c_str(),
+                        refused ? "rejected" : "pending",
+                        refused ? crowd_reasons[i % 2] : nullptr};
     add(person, "applicant" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "@dunvelo.test", n++);
   }
   demo.out << "More people (demo password): pending.*, suspended.* and rejected.*@dunvelo.test, one per role, and "

@@ -43,42 +43,82 @@ struct SupplierSeed {
 
 // supplier@dunvelo.test is the demo sign-in; the others share its password.
 const SupplierSeed suppliers_seed[] = {
-    {"supplier@dunvelo.test", "", "", "Khartoum Supplies Ltd", "building_materials_equipment", "Khartoum",
+    {"supplier@dunvelo.test",
+     "",
+     "",
+     "Khartoum Supplies Ltd",
+     "building_materials_equipment",
+     "Khartoum",
      "Cement, steel and tools delivered across Khartoum.",
      {{{"Portland cement 50 kg", "package", "Ordinary Portland cement, bagged.", {160, 160, 160}},
        {"Steel rebar 12 mm", "bundle", nullptr, {90, 70, 60}}}}},
-    {"food.supplier@dunvelo.test", "منى الطاهر", "+249912345620", "شركة النيل للمواد الغذائية", "food_supplies",
-     "Omdurman", "أرز وسكر وزيوت بالجملة.",
-     {{{"أرز", "kg", "أرز طويل الحبة.", {245, 240, 220}},
-       {"سكر أبيض", "package", nullptr, {250, 250, 250}}}}},
-    {"agri.supplier@dunvelo.test", "Hassan Ali", "+249912345621", "Gezira Agri Inputs",
-     "agricultural_inputs_equipment", "Wad Madani", "Seeds, fertiliser and irrigation pumps.",
+    {"food.supplier@dunvelo.test",
+     "منى الطاهر",
+     "+249912345620",
+     "شركة النيل للمواد الغذائية",
+     "food_supplies",
+     "Omdurman",
+     "أرز وسكر وزيوت بالجملة.",
+     {{{"أرز", "kg", "أرز طويل الحبة.", {245, 240, 220}}, {"سكر أبيض", "package", nullptr, {250, 250, 250}}}}},
+    {"agri.supplier@dunvelo.test",
+     "Hassan Ali",
+     "+249912345621",
+     "Gezira Agri Inputs",
+     "agricultural_inputs_equipment",
+     "Wad Madani",
+     "Seeds, fertiliser and irrigation pumps.",
      {{{"Urea fertiliser", "package", nullptr, {230, 230, 200}},
        {"Water pump 3 inch", "unit", nullptr, {40, 90, 160}}}}},
-    {"vet.supplier@dunvelo.test", "سلمى يوسف", "+249912345622", "صيدلية كسلا البيطرية", "veterinary_pharmacy",
-     "Kassala", "أدوية ولقاحات للماشية.",
-     {{{"لقاح الحمى القلاعية", "carton", nullptr, {200, 60, 60}},
-       {"مكمل معادن", "kg", nullptr, {180, 150, 90}}}}},
-    {"fish.supplier@dunvelo.test", "Omer Suleiman", "+249912345623", "Red Sea Fishing Gear", "fishing_equipment",
-     "Port Sudan", "Nets, lines and cool boxes for fishers.",
+    {"vet.supplier@dunvelo.test",
+     "سلمى يوسف",
+     "+249912345622",
+     "صيدلية كسلا البيطرية",
+     "veterinary_pharmacy",
+     "Kassala",
+     "أدوية ولقاحات للماشية.",
+     {{{"لقاح الحمى القلاعية", "carton", nullptr, {200, 60, 60}}, {"مكمل معادن", "kg", nullptr, {180, 150, 90}}}}},
+    {"fish.supplier@dunvelo.test",
+     "Omer Suleiman",
+     "+249912345623",
+     "Red Sea Fishing Gear",
+     "fishing_equipment",
+     "Port Sudan",
+     "Nets, lines and cool boxes for fishers.",
      {{{"Gill net 100 m", "unit", nullptr, {30, 110, 130}},
        {"Cool box 60 l", "unit", "Keeps a catch cold a day.", {240, 240, 255}}}}},
-    {"medical.supplier@dunvelo.test", "د. أمل حسن", "+249912345624", "المعدات الطبية الحديثة",
-     "pharmacy_medical_equipment", "Khartoum Bahri", "أجهزة ومستلزمات طبية للمستشفيات.",
-     {{{"قفازات طبية", "carton", nullptr, {120, 180, 240}},
-       {"جهاز قياس الضغط", "unit", nullptr, {70, 70, 80}}}}},
-    {"therapy.supplier@dunvelo.test", "Nadia Ibrahim", "+249912345625", "Atbara Physio Care", "therapeutic_services",
-     "Atbara", "Physiotherapy sessions and home care.",
-     {{{"Physiotherapy session", "unit", nullptr, {150, 210, 170}},
-       {"Wheelchair", "unit", nullptr, {60, 60, 60}}}}},
-    {"it.supplier@dunvelo.test", "Tarig Mahmoud", "+249912345626", "Blue Nile IT Services", "it_services", "Khartoum",
+    {"medical.supplier@dunvelo.test",
+     "د. أمل حسن",
+     "+249912345624",
+     "المعدات الطبية الحديثة",
+     "pharmacy_medical_equipment",
+     "Khartoum Bahri",
+     "أجهزة ومستلزمات طبية للمستشفيات.",
+     {{{"قفازات طبية", "carton", nullptr, {120, 180, 240}}, {"جهاز قياس الضغط", "unit", nullptr, {70, 70, 80}}}}},
+    {"therapy.supplier@dunvelo.test",
+     "Nadia Ibrahim",
+     "+249912345625",
+     "Atbara Physio Care",
+     "therapeutic_services",
+     "Atbara",
+     "Physiotherapy sessions and home care.",
+     {{{"Physiotherapy session", "unit", nullptr, {150, 210, 170}}, {"Wheelchair", "unit", nullptr, {60, 60, 60}}}}},
+    {"it.supplier@dunvelo.test",
+     "Tarig Mahmoud",
+     "+249912345626",
+     "Blue Nile IT Services",
+     "it_services",
+     "Khartoum",
      "Laptops, networks and support.",
      {{{"Laptop 14 inch", "unit", "8 GB memory, 256 GB disk.", {50, 50, 70}},
        {"Network cable", "carton", nullptr, {20, 120, 200}}}}},
-    {"cement.supplier@dunvelo.test", "عادل الصادق", "+249912345627", "مؤسسة عطبرة للأسمنت",
-     "building_materials_equipment", "Atbara", "أسمنت عطبرة مباشرة من المصنع.",
-     {{{"أسمنت بورتلاندي", "package", nullptr, {170, 170, 165}},
-       {"حديد تسليح", "bundle", nullptr, {100, 80, 70}}}}},
+    {"cement.supplier@dunvelo.test",
+     "عادل الصادق",
+     "+249912345627",
+     "مؤسسة عطبرة للأسمنت",
+     "building_materials_equipment",
+     "Atbara",
+     "أسمنت عطبرة مباشرة من المصنع.",
+     {{{"أسمنت بورتلاندي", "package", nullptr, {170, 170, 165}}, {"حديد تسليح", "bundle", nullptr, {100, 80, 70}}}}},
 };
 
 std::string id_of(db::Connection& db, std::string_view email) {
@@ -105,8 +145,8 @@ struct ItemSeed {
 
 struct QuoteSeed {
   const char* supplier;
-  const char* status;    // of the supplier quote
-  const char* currency;  // nullptr: not answered
+  const char* status;                // of the supplier quote
+  const char* currency;              // nullptr: not answered
   std::vector<std::int64_t> prices;  // cents, one per item
   const char* note;
 };
@@ -121,28 +161,38 @@ struct RequestSeed {
 };
 
 const std::vector<RequestSeed> requests_seed = {
-    {"submitted", "org@dunvelo.test", "Khartoum",
+    {"submitted",
+     "org@dunvelo.test",
+     "Khartoum",
      {{"أرز", 50'000, "kg"}, {"سكر أبيض", 20'000, "package"}},
      "للتوزيع في مراكز الإيواء.",
      {}},
     // Answered in both currencies; the two SDG totals are equal.
-    {"open", "company@dunvelo.test", "Omdurman",
+    {"open",
+     "company@dunvelo.test",
+     "Omdurman",
      {{"Portland cement 50 kg", 5'000, "package"}, {"Steel rebar 12 mm", 200, "bundle"}, {"Binding wire", 1'050, "kg"}},
      "Site in Omdurman industrial area; delivery by truck.",
      {{"supplier@dunvelo.test", "quoted", "SDG", {2'000'000, 10'000'000, 100'000}, "Delivery within a week."},
       {"cement.supplier@dunvelo.test", "quoted", "SDG", {2'200'000, 5'000'000, 100'000}, nullptr},
       {"it.supplier@dunvelo.test", "invited", nullptr, {}, nullptr},
       {"agri.supplier@dunvelo.test", "quoted", "USD", {1'600, 5'000, 200}, "Prices in dollars, paid on delivery."}}},
-    {"open", nullptr, "Port Sudan",
+    {"open",
+     nullptr,
+     "Port Sudan",
      {{"Gill net 100 m", 1'000, "unit"}},
      nullptr,
      {{"fish.supplier@dunvelo.test", "invited", nullptr, {}, nullptr}}},
-    {"awarded", "org@dunvelo.test", "Kassala",
+    {"awarded",
+     "org@dunvelo.test",
+     "Kassala",
      {{"لقاح الحمى القلاعية", 3'000, "carton"}, {"مكمل معادن", 25'000, "kg"}},
      nullptr,
      {{"vet.supplier@dunvelo.test", "awarded", "SDG", {4'500'000, 150'000}, nullptr},
       {"food.supplier@dunvelo.test", "not_awarded", "SDG", {5'000'000, 175'050}, nullptr}}},
-    {"closed", "company@dunvelo.test", "Atbara",
+    {"closed",
+     "company@dunvelo.test",
+     "Atbara",
      {{"Laptop 14 inch", 1'200, "unit"}},
      "Cancelled by the client.",
      {{"it.supplier@dunvelo.test", "not_awarded", "USD", {65'000}, nullptr},
@@ -195,14 +245,12 @@ void seed_requests(db::Connection& db, const Demo& demo, const std::string& staf
     if (!city) continue;
     ++number;
     const std::int64_t created = now - (10 - (number - 1000)) * day;
-    const std::optional<std::string> client =
-        seed.client ? std::optional(id_of(db, seed.client)) : std::nullopt;
+    const std::optional<std::string> client = seed.client ? std::optional(id_of(db, seed.client)) : std::nullopt;
     const std::string id = db::new_id();
     db.run(
         "INSERT INTO quote_requests (id, number, status, organization_id, delivery_city_id, notes, created_by, "
         "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        id, number, seed.status, client, city->id,
-        seed.notes ? std::optional<std::string>(seed.notes) : std::nullopt,
+        id, number, seed.status, client, city->id, seed.notes ? std::optional<std::string>(seed.notes) : std::nullopt,
         client && std::string_view(seed.client) == "org@dunvelo.test" ? *client : staff_id, created, created);
     std::vector<std::pair<std::string, std::int64_t>> items;  // id, quantity
     int position = 0;

@@ -1,8 +1,8 @@
 // Demo bookings: one in every status on the demo vehicles, for the demo
 // organizations, with their charges, receipts and the owner's earning.
 #include <cmath>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -39,9 +39,9 @@ struct Booking {
   const char* unit;
   int duration;
   bool with_driver;
-  std::int64_t start;       // unix seconds
-  std::int64_t booked_at;   // unix seconds
-  const char* status;       // as it ends up
+  std::int64_t start;      // unix seconds
+  std::int64_t booked_at;  // unix seconds
+  const char* status;      // as it ends up
   const char* reason = nullptr;
   const char* notes = nullptr;
 };
@@ -73,9 +73,8 @@ Made book(db::Connection& db, const Booking& booking, std::int64_t& number) {
     price = row.integer(0);
     driver_price = booking.with_driver ? row.integer(1) : 0;
   }
-  const std::int64_t end = rentals::interval_of(khartoum_text(booking.start, booking.unit), booking.unit,
-                                                booking.duration)
-                               ->end;
+  const std::int64_t end =
+      rentals::interval_of(khartoum_text(booking.start, booking.unit), booking.unit, booking.duration)->end;
   made.total = booking.duration * (price + driver_price);
   made.percent = money::commission_percent(db, money::rental);
   std::optional<std::string> commission, net, percent;
@@ -127,9 +126,10 @@ void rentals(db::Connection& db, const Demo& demo) {
   const std::string partner_vehicle = id_of(db, "SELECT id FROM vehicles WHERE plate = ?", "PRT 4001");
   if (staff.empty() || partner_vehicle.empty()) return;
   // The partner's truck is also let by the hour, with a driver.
-  db.run("INSERT OR IGNORE INTO vehicle_prices (vehicle_id, unit, price, driver_price) VALUES (?, 'hour', 500000, "
-         "100000)",
-         partner_vehicle);
+  db.run(
+      "INSERT OR IGNORE INTO vehicle_prices (vehicle_id, unit, price, driver_price) VALUES (?, 'hour', 500000, "
+      "100000)",
+      partner_vehicle);
 
   const std::int64_t now = auth::unix_now();
   const std::int64_t today = rentals::khartoum_midnight(now);
@@ -148,17 +148,17 @@ void rentals(db::Connection& db, const Demo& demo) {
     print(made, b, "no receipt yet");
   }
   {
-    const Booking b{"KRT 1001", "org@dunvelo.test", "day", 2, true, today + 8 * day, now - 5 * hour, "requested",
-                    nullptr, "Pick-up at the Bahri office, please."};
+    const Booking b{"KRT 1001",      "org@dunvelo.test", "day",       2,       true,
+                    today + 8 * day, now - 5 * hour,     "requested", nullptr, "Pick-up at the Bahri office, please."};
     const Made made = book(db, b, number);
     history(db, made, b.booked_at, "requested", made.client_id);
-    money::seed_receipt(db, demo.data_dir, {made.charge_id, "uploaded", {}, "Transfer from our main account", {},
-                                            {}, now - 3 * hour});
+    money::seed_receipt(db, demo.data_dir,
+                        {made.charge_id, "uploaded", {}, "Transfer from our main account", {}, {}, now - 3 * hour});
     print(made, b, "company vehicle with driver, receipt waiting");
   }
   {
-    const Booking b{"OMD 2001", "company@dunvelo.test", "month", 1, false, today + 12 * day, now - 2 * day,
-                    "confirmed"};
+    const Booking b{"OMD 2001", "company@dunvelo.test", "month",       1,
+                    false,      today + 12 * day,       now - 2 * day, "confirmed"};
     const Made made = book(db, b, number);
     history(db, made, b.booked_at, "requested", made.client_id);
     paid(db, demo, made, staff, now - day);
@@ -173,21 +173,27 @@ void rentals(db::Connection& db, const Demo& demo) {
     print(made, b, "by the hour with driver");
   }
   {
-    const Booking b{"PRT 4001", "company@dunvelo.test", "day", 3, false, today - 20 * day, now - 25 * day,
-                    "completed"};
+    const Booking b{"PRT 4001", "company@dunvelo.test", "day", 3, false, today - 20 * day, now - 25 * day, "completed"};
     const Made made = book(db, b, number);
     history(db, made, b.booked_at, "requested", made.client_id);
     paid(db, demo, made, staff, now - 24 * day);
     history(db, made, b.start, "active", staff);
     history(db, made, b.start + 3 * day, "completed", staff);
-    money::add_earning(db, {*made.owner_id, money::rental, made.id, std::to_string(made.number), made.total,
-                            made.percent, "SDG"});
+    money::add_earning(
+        db, {*made.owner_id, money::rental, made.id, std::to_string(made.number), made.total, made.percent, "SDG"});
     db.run("INSERT INTO rental_notes (rental_id, author_id, at, body) VALUES (?, ?, ?, ?)", made.id, staff,
            b.start + 3 * day, "Returned clean, full tank.");
     print(made, b, "owner's earning recorded");
   }
   {
-    const Booking b{"BHR 3002", "org@dunvelo.test", "day", 4, true, today + 3 * day, now - 3 * day, "cancelled",
+    const Booking b{"BHR 3002",
+                    "org@dunvelo.test",
+                    "day",
+                    4,
+                    true,
+                    today + 3 * day,
+                    now - 3 * day,
+                    "cancelled",
                     "The client asked for another date."};
     const Made made = book(db, b, number);
     history(db, made, b.booked_at, "requested", made.client_id);
@@ -196,8 +202,7 @@ void rentals(db::Connection& db, const Demo& demo) {
     print(made, b, "by staff with a reason");
   }
   {
-    const Booking b{"KRT 1002", "company@dunvelo.test", "day", 1, false, today + 2 * day, now - 4 * day,
-                    "cancelled"};
+    const Booking b{"KRT 1002", "company@dunvelo.test", "day", 1, false, today + 2 * day, now - 4 * day, "cancelled"};
     const Made made = book(db, b, number);
     history(db, made, b.booked_at, "requested", made.client_id);
     history(db, made, b.booked_at + 24 * hour, "cancelled", std::nullopt, "unpaid_expired");

@@ -32,9 +32,10 @@ void delivery(db::Connection& db, const Demo& demo);       // delivery.cpp: driv
 void vehicles(db::Connection& db, const Demo& demo);       // vehicles.cpp: every type in every state, with pictures
 void rentals(db::Connection& db, const Demo& demo);        // rentals.cpp: bookings in every status, after vehicles
 void procurement(db::Connection& db, const Demo& demo);    // procurement.cpp: suppliers, catalogues, quote requests
-void fleet(db::Connection& db, const Demo& demo);          // fleet.cpp: contracts in every status, after rentals and money
-void solutions(db::Connection& db, const Demo& demo);      // solutions.cpp: solutions in every status, after delivery and procurement
-void people(db::Connection& db, const Demo& demo);         // people.cpp: accounts in every role and status, none active
-void history(db::Connection& db, const Demo& demo);        // history.cpp: six months of finished records and money; last
+void fleet(db::Connection& db, const Demo& demo);  // fleet.cpp: contracts in every status, after rentals and money
+void solutions(db::Connection& db,
+               const Demo& demo);  // solutions.cpp: solutions in every status, after delivery and procurement
+void people(db::Connection& db, const Demo& demo);   // people.cpp: accounts in every role and status, none active
+void history(db::Connection& db, const Demo& demo);  // history.cpp: six months of finished records and money; last
 
 }  // namespace dv::seed

@@ -74,7 +74,7 @@ struct SolutionSeed {
 
 // Every status's way from `submitted`.
 std::vector<std::string_view> path_to(std::string_view status) {
-  static const std::vector<std::string_view> main = {"submitted", "pricing", "offered", "accepted",
+  static const std::vector<std::string_view> main = {"submitted",         "pricing",     "offered",  "accepted",
                                                      "payment_confirmed", "in_progress", "completed"};
   if (status == "declined") return {"submitted", "pricing", "offered", "declined"};
   std::vector<std::string_view> path;
@@ -85,25 +85,67 @@ std::vector<std::string_view> path_to(std::string_view status) {
   return path;
 }
 
-const ShipmentSeed cement_delivered{"delivered", "car", 15.6031, 32.5262, 14.4012, 33.5199,
-                                    "الخرطوم، شارع المك نمر قرب برج الفاتح", "ود مدني، السوق الكبير", 180,
-                                    "carton", "مستودع الأمل في ود مدني", "+249912000201", true};
-const ShipmentSeed cement_waiting{"available", "truck", 15.6400, 32.5350, 14.4012, 33.5199,
-                                  "الخرطوم بحري، المنطقة الصناعية", "ود مدني، السوق الكبير", 4200, "package",
-                                  "مستودع الأمل في ود مدني", "+249912000201", false};
-const ShipmentSeed clinic_delivered{"delivered", "car", 15.5967, 32.5301, 15.4510, 36.4000,
-                                    "الخرطوم، السوق العربي", "Kassala, Souq Al Shaabi", 95, "carton",
-                                    "Kassala Clinic", "+249912000202", true};
+const ShipmentSeed cement_delivered{"delivered",
+                                    "car",
+                                    15.6031,
+                                    32.5262,
+                                    14.4012,
+                                    33.5199,
+                                    "الخرطوم، شارع المك نمر قرب برج الفاتح",
+                                    "ود مدني، السوق الكبير",
+                                    180,
+                                    "carton",
+                                    "مستودع الأمل في ود مدني",
+                                    "+249912000201",
+                                    true};
+const ShipmentSeed cement_waiting{"available",
+                                  "truck",
+                                  15.6400,
+                                  32.5350,
+                                  14.4012,
+                                  33.5199,
+                                  "الخرطوم بحري، المنطقة الصناعية",
+                                  "ود مدني، السوق الكبير",
+                                  4200,
+                                  "package",
+                                  "مستودع الأمل في ود مدني",
+                                  "+249912000201",
+                                  false};
+const ShipmentSeed clinic_delivered{"delivered",
+                                    "car",
+                                    15.5967,
+                                    32.5301,
+                                    15.4510,
+                                    36.4000,
+                                    "الخرطوم، السوق العربي",
+                                    "Kassala, Souq Al Shaabi",
+                                    95,
+                                    "carton",
+                                    "Kassala Clinic",
+                                    "+249912000202",
+                                    true};
 
 const std::vector<SolutionSeed> solutions_seed = {
     {"submitted", org, "Wad Madani",
      "نحتاج 300 سلة غذائية (أرز وسكر وزيت وعدس) تصل إلى مراكز الإيواء في ود مدني.\nالتسليم على دفعتين.", 2, true},
-    {"pricing", company, "Port Sudan",
-     "Fit-out of a site office in Port Sudan: 40 desks, 40 chairs and network cabling, delivered and installed.", 4,
-     false, 0, "SDG", nullptr,
+    {"pricing",
+     company,
+     "Port Sudan",
+     "Fit-out of a site office in Port Sudan: 40 desks, 40 chairs and network cabling, delivered and installed.",
+     4,
+     false,
+     0,
+     "SDG",
+     nullptr,
      {{"open", "Network cable", 2'000, "carton", "it.supplier@dunvelo.test", 4'500'000, "supplier@dunvelo.test"}}},
-    {"offered", org, "Kassala",
-     "لقاحات بيطرية ومكملات معادن لقطعان الرعاة حول كسلا، مع نقل مبرد.", 6, false, 245'000'000, "SDG",
+    {"offered",
+     org,
+     "Kassala",
+     "لقاحات بيطرية ومكملات معادن لقطعان الرعاة حول كسلا، مع نقل مبرد.",
+     6,
+     false,
+     245'000'000,
+     "SDG",
      "يشمل السعر النقل المبرد والتأمين.",
      {{"awarded", "لقاح الحمى القلاعية", 2'000, "carton", "vet.supplier@dunvelo.test", 4'400'000,
        "food.supplier@dunvelo.test"}}},
@@ -113,13 +155,29 @@ const std::vector<SolutionSeed> solutions_seed = {
      "السعر صالح لأسبوعين."},
     {"payment_confirmed", company, "Omdurman", "Cement and rebar for a warehouse floor in Omdurman.", 15, false,
      1'200'000, "USD"},
-    {"in_progress", org, "Wad Madani", "أسمنت ومواد بناء لإعادة تأهيل مدرسة في ود مدني، تُنقل على دفعتين.", 20,
-     false, 310'000'000, "SDG", nullptr,
+    {"in_progress",
+     org,
+     "Wad Madani",
+     "أسمنت ومواد بناء لإعادة تأهيل مدرسة في ود مدني، تُنقل على دفعتين.",
+     20,
+     false,
+     310'000'000,
+     "SDG",
+     nullptr,
      {{"awarded", "أسمنت بورتلاندي", 4'000, "package", "cement.supplier@dunvelo.test", 2'150'000,
        "supplier@dunvelo.test"}},
      {cement_delivered, cement_waiting}},
-    {"completed", company, "Kassala", "Medical gloves and blood-pressure monitors for a clinic in Kassala.", 30, false,
-     450'000, "USD", nullptr, {}, {clinic_delivered}},
+    {"completed",
+     company,
+     "Kassala",
+     "Medical gloves and blood-pressure monitors for a clinic in Kassala.",
+     30,
+     false,
+     450'000,
+     "USD",
+     nullptr,
+     {},
+     {clinic_delivered}},
 };
 
 void add_quote_request(db::Connection& db, const std::string& solution_id, const std::string& city,
@@ -131,8 +189,8 @@ void add_quote_request(db::Connection& db, const std::string& solution_id, const
       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       id, number, std::string(seed.status), solution_id, city, staff_id, at, at);
   const std::string item_id = db::new_id();
-  db.run("INSERT INTO quote_items (id, request_id, position, name, quantity, unit) VALUES (?, ?, 1, ?, ?, ?)",
-         item_id, id, std::string(seed.item), seed.quantity, std::string(seed.unit));
+  db.run("INSERT INTO quote_items (id, request_id, position, name, quantity, unit) VALUES (?, ?, 1, ?, ?, ?)", item_id,
+         id, std::string(seed.item), seed.quantity, std::string(seed.unit));
   const bool awarded = std::string_view(seed.status) == "awarded";
   const std::string quote_id = db::new_id();
   // The quantity is in hundredths: the line is the unit price times it, to the cent.
@@ -143,9 +201,8 @@ void add_quote_request(db::Connection& db, const std::string& solution_id, const
       quote_id, id, id_of(db, seed.supplier), awarded ? "awarded" : "quoted", line, at + hour, at + 5 * hour);
   db.run("INSERT INTO supplier_quote_lines (quote_id, item_id, unit_price, line_total) VALUES (?, ?, ?, ?)", quote_id,
          item_id, seed.unit_price, line);
-  db.run(
-      "INSERT INTO supplier_quotes (id, request_id, supplier_id, status, invited_at) VALUES (?, ?, ?, ?, ?)",
-      db::new_id(), id, id_of(db, seed.other_supplier), awarded ? "not_awarded" : "invited", at + hour);
+  db.run("INSERT INTO supplier_quotes (id, request_id, supplier_id, status, invited_at) VALUES (?, ?, ?, ?, ?)",
+         db::new_id(), id, id_of(db, seed.other_supplier), awarded ? "not_awarded" : "invited", at + hour);
 }
 
 void add_shipment(db::Connection& db, const Demo& demo, const std::string& solution_id, const std::string& client_id,
@@ -166,10 +223,10 @@ void add_shipment(db::Connection& db, const Demo& demo, const std::string& solut
       "quantity, pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, "
       "recipient_name, recipient_phone, distance_km, solution_id, created_by, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      id, number, client_id, delivered ? driver_id : std::nullopt, std::string(seed.status),
-      std::string(seed.category), seed.weight_kg, std::string(seed.content), seed.from_lat, seed.from_lng,
-      std::string(seed.from_address), seed.to_lat, seed.to_lng, std::string(seed.to_address),
-      std::string(seed.recipient), std::string(seed.recipient_phone), price.distance_km, solution_id, staff_id, at);
+      id, number, client_id, delivered ? driver_id : std::nullopt, std::string(seed.status), std::string(seed.category),
+      seed.weight_kg, std::string(seed.content), seed.from_lat, seed.from_lng, std::string(seed.from_address),
+      seed.to_lat, seed.to_lng, std::string(seed.to_address), std::string(seed.recipient),
+      std::string(seed.recipient_phone), price.distance_km, solution_id, staff_id, at);
   std::vector<std::pair<std::string_view, std::string>> steps = {{"available", staff_id}};
   if (delivered)
     for (std::string_view step : {"taken", "processing", "shipped", "delivered"}) steps.emplace_back(step, *driver_id);
@@ -203,7 +260,8 @@ void solutions(db::Connection& db, const Demo& demo) {
     const std::int64_t created = now - seed.days_ago * day;
     std::optional<std::string> attachment;
     if (seed.attachment)
-      attachment = files::store_file(db, demo.data_dir, client_id, "attachment", "image/png", picture(230, 200, 140)).id;
+      attachment =
+          files::store_file(db, demo.data_dir, client_id, "attachment", "image/png", picture(230, 200, 140)).id;
     // Needed a month after it was asked for.
     auto needed = db.query("SELECT date(?, 'unixepoch', '+2 hours', '+30 days')", created);
     needed.step();
@@ -214,8 +272,8 @@ void solutions(db::Connection& db, const Demo& demo) {
         "attachment_file_id, offer_amount, currency, offer_note, created_by, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?, ?, ?)",
         id, number, client_id, std::string(seed.status), std::string(seed.description), city, needed.text(0),
-        attachment, seed.offer_cents ? std::optional(std::to_string(seed.offer_cents)) : std::nullopt,
-        offer_currency, seed.note ? std::optional<std::string>(seed.note) : std::nullopt, client_id, created, created);
+        attachment, seed.offer_cents ? std::optional(std::to_string(seed.offer_cents)) : std::nullopt, offer_currency,
+        seed.note ? std::optional<std::string>(seed.note) : std::nullopt, client_id, created, created);
 
     // History a day apart; the client's own answers are the client's.
     std::int64_t at = created;

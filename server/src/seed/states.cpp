@@ -135,11 +135,10 @@ void states(db::Connection& db, const Demo& demo) {
   std::size_t cities = 0;
   for (const StateSeed& state : sudan_states) {
     const std::string state_id = db::new_id();
-    db.run("INSERT INTO states (id, name_ar, name_en) VALUES (?, ?, ?)", state_id, state.name_ar,
-           state.name_en);
+    db.run("INSERT INTO states (id, name_ar, name_en) VALUES (?, ?, ?)", state_id, state.name_ar, state.name_en);
     for (const CitySeed& city : state.cities)
-      db.run("INSERT INTO cities (id, state_id, name_ar, name_en, lat, lng) VALUES (?, ?, ?, ?, ?, ?)",
-             db::new_id(), state_id, city.name_ar, city.name_en, city.lat, city.lng);
+      db.run("INSERT INTO cities (id, state_id, name_ar, name_en, lat, lng) VALUES (?, ?, ?, ?, ?, ?)", db::new_id(),
+             state_id, city.name_ar, city.name_en, city.lat, city.lng);
     cities += state.cities.size();
   }
   // A town the platform stopped serving: staff see it in the settings, the

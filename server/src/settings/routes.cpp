@@ -102,10 +102,10 @@ http::Reply change_rates(http::Context& ctx) {
   if (!before) throw http::Error(404, "NOT_FOUND");
   const Json body = ctx.valid(rules::bodies::delivery_rates());
   const Json& weight = body.at("max_weight_kg");
-  delivery::set_rates(ctx.db, code,
-                      {cents_or_none(body.at("base_fee")), cents_or_none(body.at("per_km")),
-                       cents_or_none(body.at("per_kg")),
-                       weight.is_null() ? std::nullopt : std::optional<double>(weight.get<double>())});
+  delivery::set_rates(
+      ctx.db, code,
+      {cents_or_none(body.at("base_fee")), cents_or_none(body.at("per_km")), cents_or_none(body.at("per_kg")),
+       weight.is_null() ? std::nullopt : std::optional<double>(weight.get<double>())});
   Json after = *category_json(ctx.db, code);
   const Json changes = platform::changed_fields(*before, after);
   if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.rates", "delivery_category", code, changes);
@@ -122,9 +122,9 @@ void refuse_taken_names(db::Connection& db, std::string_view table, std::string_
   const std::string siblings = parent_column.empty() ? "?3 IS NULL" : std::string(parent_column) + " = ?3";
   for (const char* field : {"name_ar", "name_en"}) {
     const std::string compare = std::string(field) == "name_en" ? "lower(name_en) = lower(?1)" : "name_ar = ?1";
-    auto clash = db.query("SELECT 1 FROM " + std::string(table) + " WHERE " + compare + " AND id IS NOT ?2 AND " +
-                              siblings,
-                          body.at(field).get<std::string>(), id, parent);
+    auto clash =
+        db.query("SELECT 1 FROM " + std::string(table) + " WHERE " + compare + " AND id IS NOT ?2 AND " + siblings,
+                 body.at(field).get<std::string>(), id, parent);
     if (clash.step()) error.fields.emplace(field, "taken");
   }
   if (!error.fields.empty()) throw error;

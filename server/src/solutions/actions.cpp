@@ -15,12 +15,9 @@ bool may_ever(const auth::User& user, const SolutionState& solution, Action acti
 bool in_status(const SolutionState& solution, Action action) {
   const std::string_view status = solution.status;
   switch (action) {
-    case Action::price:
-      return status == "submitted";
-    case Action::offer:
-      return status == "pricing" || status == "offered";
-    case Action::accept:
-      return status == "offered";
+    case Action::price: return status == "submitted";
+    case Action::offer: return status == "pricing" || status == "offered";
+    case Action::accept: return status == "offered";
     case Action::add_delivery:
     case Action::complete:
       // Shipments go to drivers at once, so only once the client has paid and the work began.
@@ -28,8 +25,7 @@ bool in_status(const SolutionState& solution, Action action) {
     case Action::add_quote_request:
       return status == "pricing" || status == "offered" || status == "accepted" || status == "payment_confirmed" ||
              status == "in_progress";
-    case Action::start:
-      return status == "payment_confirmed";
+    case Action::start: return status == "payment_confirmed";
   }
   return false;
 }

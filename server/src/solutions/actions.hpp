@@ -14,10 +14,9 @@ namespace dv::solutions {
 // In the order a detail lists them. A decline is judged as `accept`: the
 // client answers the offer either way.
 enum class Action { price, offer, accept, add_delivery, add_quote_request, start, complete };
-inline constexpr Action all_actions[] = {Action::price,        Action::offer,
-                                         Action::accept,       Action::add_delivery,
-                                         Action::add_quote_request, Action::start,
-                                         Action::complete};
+inline constexpr Action all_actions[] = {
+    Action::price, Action::offer,   Action::accept, Action::add_delivery, Action::add_quote_request,
+    Action::start, Action::complete};
 std::string_view name_of(Action action);
 
 // What of a solution the rules look at.

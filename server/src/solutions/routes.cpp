@@ -74,8 +74,7 @@ struct News {
   const char* body_en;
 };
 
-void tell(db::Connection& db, const std::string& user_id, bool staff_link, const Solution& solution,
-          const News& news) {
+void tell(db::Connection& db, const std::string& user_id, bool staff_link, const Solution& solution, const News& news) {
   notifications::Message message{news.title_ar, news.title_en, news.body_ar, news.body_en,
                                  (staff_link ? "/admin/solutions/" : "/solutions/") + solution.id};
   const std::string number = "#" + std::to_string(solution.number);
@@ -100,15 +99,16 @@ void tell_staff(db::Connection& db, const Solution& solution, const News& news) 
 // The other side of an answer: staff when the client gave it, the client
 // when staff recorded it.
 void tell_other_side(db::Connection& db, const auth::User& user, const Solution& solution, const News& news) {
-  if (auth::is_staff(user)) tell_client(db, solution, news);
-  else tell_staff(db, solution, news);
+  if (auth::is_staff(user))
+    tell_client(db, solution, news);
+  else
+    tell_staff(db, solution, news);
 }
 
-const News news_new{"طلب حل لوجستي جديد", "New solution request",
-                    "طلبت مؤسسة حلًّا لوجستيًا متكاملًا (الطلب {n}).",
+const News news_new{"طلب حل لوجستي جديد", "New solution request", "طلبت مؤسسة حلًّا لوجستيًا متكاملًا (الطلب {n}).",
                     "An organization asked for an end-to-end logistics solution (request {n})."};
-const News news_entered{"طلب حل باسمك", "A solution request in your name",
-                        "سجّل فريق دنفيلو طلب الحل {n} لكم.", "The Dunvelo team entered solution request {n} for you."};
+const News news_entered{"طلب حل باسمك", "A solution request in your name", "سجّل فريق دنفيلو طلب الحل {n} لكم.",
+                        "The Dunvelo team entered solution request {n} for you."};
 const News news_pricing{"بدأ تسعير طلبك", "Your request is being priced", "بدأ فريق دنفيلو تسعير طلب الحل {n}.",
                         "The Dunvelo team started pricing solution request {n}."};
 const News news_offered{"عرض سعر لطلبك", "An offer for your request", "عرضنا لطلب الحل {n}: {amount}.",
@@ -130,14 +130,13 @@ const std::string row_columns =
     "s.id, s.number, s.status, s.offer_amount, s.currency, s.description, "
     "COALESCE(NULLIF(o.organization_name, ''), o.name), c.name_ar, c.name_en, "
     "strftime('%Y-%m-%dT%H:%M:%SZ', s.created_at, 'unixepoch')";
-const std::string row_joins =
-    " JOIN users o ON o.id = s.organization_id JOIN cities c ON c.id = s.destination_city_id";
+const std::string row_joins = " JOIN users o ON o.id = s.organization_id JOIN cities c ON c.id = s.destination_city_id";
 
 // What list entries and details share. Only staff learn whose it is: a
 // client knows its own name.
 Json row_json(const db::Statement& row, bool staff) {
-  Json value = {{"id", row.text(0)},          {"number", row.integer(1)},  {"status", row.text(2)},
-                {"description", row.text(5)}, {"city_ar", row.text(7)},    {"city_en", row.text(8)},
+  Json value = {{"id", row.text(0)},          {"number", row.integer(1)}, {"status", row.text(2)},
+                {"description", row.text(5)}, {"city_ar", row.text(7)},   {"city_en", row.text(8)},
                 {"created_at", row.text(9)}};
   if (!row.is_null(3)) {
     value["offer_amount"] = money::amount_json(row.integer(3));
@@ -190,10 +189,10 @@ auto solution_list_sql(const auth::User& user, const std::string& status) {
   if (!auth::is_staff(user)) where += " AND s.organization_id = p.me";
   if (!status.empty()) where += " AND s.status = p.status";
   const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::list_sql(with + "SELECT count(*) FROM p, solutions s" + where,
-                        with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where +
-                            " ORDER BY s.number DESC",
-                        user.id, status);
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, solutions s" + where,
+      with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where + " ORDER BY s.number DESC", user.id,
+      status);
 }
 
 http::Reply list(http::Context& ctx) {
@@ -307,7 +306,9 @@ http::Reply change_status(http::Context& ctx) {
     platform::move_status(ctx.db, statuses, solution.id, solution.status, to, ctx.user().id);
     audit_status(ctx.db, ctx.user(), "solution.status", solution, to);
     tell_client(ctx.db, solution,
-                action == Action::price ? news_pricing : action == Action::start ? news_started : news_completed);
+                action == Action::price   ? news_pricing
+                : action == Action::start ? news_started
+                                          : news_completed);
   });
 }
 
@@ -324,9 +325,9 @@ http::Reply offer(http::Context& ctx) {
         amount, currency, note, auth::unix_now(), solution.id, solution.status);
     if (ctx.db.changes() != 1) throw http::Error(409, "SOLUTION_STATE");
     platform::add_history(ctx.db, history_table, solution.id, "offered", std::nullopt, ctx.user().id);
-    Json before = solution.offer_amount ? Json{{"amount", money::amount_json(*solution.offer_amount)},
-                                               {"currency", solution.currency}}
-                                        : Json(nullptr);
+    Json before = solution.offer_amount
+                      ? Json{{"amount", money::amount_json(*solution.offer_amount)}, {"currency", solution.currency}}
+                      : Json(nullptr);
     audit_status(ctx.db, ctx.user(), "solution.offer", solution, "offered",
                  {{"offer", {before, {{"amount", money::amount_json(amount)}, {"currency", currency}}}}});
     Solution offered = solution;
@@ -346,8 +347,7 @@ http::Reply accept(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::solution_accept());
   const double given = body.at("amount").get<double>();
   return acting(ctx, Action::accept, [&](const Solution& solution) {
-    if (!solution.offer_amount || !same_amount(given, *solution.offer_amount))
-      throw http::Error(409, "OFFER_CHANGED");
+    if (!solution.offer_amount || !same_amount(given, *solution.offer_amount)) throw http::Error(409, "OFFER_CHANGED");
     platform::move_status(ctx.db, statuses, solution.id, solution.status, "accepted", ctx.user().id);
     // No deadline: a solution is never cancelled, so none would be applied.
     money::NewCharge charge;
@@ -421,7 +421,8 @@ void register_routes(http::Router& router) {
   money::on_paid(money::solution, [](db::Connection& db, const std::string& solution_id, const auth::User& staff) {
     db.run("UPDATE solutions SET status = 'payment_confirmed', updated_at = ? WHERE id = ? AND status = 'accepted'",
            auth::unix_now(), solution_id);
-    if (db.changes() == 1) platform::add_history(db, history_table, solution_id, "payment_confirmed", std::nullopt, staff.id);
+    if (db.changes() == 1)
+      platform::add_history(db, history_table, solution_id, "payment_confirmed", std::nullopt, staff.id);
   });
   // The solution's organization opens the attachment too.
   files::let_requester_see_attachments("solutions");

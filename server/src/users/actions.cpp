@@ -32,8 +32,7 @@ bool may_create(const auth::User& actor, std::string_view role) {
 std::string temporary_password() {
   static constexpr std::string_view alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
   std::string password;
-  for (int i = 0; i < 16; ++i)
-    password += alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
+  for (int i = 0; i < 16; ++i) password += alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
   return password;
 }
 

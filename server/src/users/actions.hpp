@@ -12,8 +12,8 @@ namespace dv::users {
 enum class Move { approve, reject, suspend };
 
 struct MoveRule {
-  std::string_view action;              // the audit word after "user."
-  std::vector<std::string_view> from;   // statuses the move starts from
+  std::string_view action;             // the audit word after "user."
+  std::vector<std::string_view> from;  // statuses the move starts from
   std::string_view to;
 };
 const MoveRule& rule_of(Move move);

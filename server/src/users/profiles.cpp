@@ -3,8 +3,8 @@
 namespace dv::users {
 
 std::optional<DriverProfile> driver_profile(db::Connection& db, const std::string& user_id) {
-  auto row = db.query("SELECT delivery_category, state_id, licence_file_id FROM driver_profiles WHERE user_id = ?",
-                      user_id);
+  auto row =
+      db.query("SELECT delivery_category, state_id, licence_file_id FROM driver_profiles WHERE user_id = ?", user_id);
   if (!row.step()) return std::nullopt;
   return DriverProfile{row.text(0), row.optional_text(1), row.optional_text(2)};
 }

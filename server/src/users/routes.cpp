@@ -92,8 +92,7 @@ auth::User managed_target(http::Context& ctx) {
 notifications::Message message_of(Move move, const std::string& reason) {
   switch (move) {
     case Move::approve:
-      return {"فُعِّل حسابك", "Your account is active",
-              "راجع فريقنا حسابك وفعّله. يمكنك استخدام المنصة الآن.",
+      return {"فُعِّل حسابك", "Your account is active", "راجع فريقنا حسابك وفعّله. يمكنك استخدام المنصة الآن.",
               "Our staff reviewed and approved your account. You can use the platform now.", "/account"};
     case Move::reject:
       return {"لم يُقبل تسجيلك", "Your registration was not accepted", "السبب: " + reason, "Reason: " + reason,
@@ -176,9 +175,9 @@ http::Reply change(http::Context& ctx) {
   const std::string before = target.organization_type.value_or("organization");
   if (before != type || !target.organization_type) {
     ctx.db.run("UPDATE users SET organization_type = ? WHERE id = ?", type, target.id);
-    platform::audit(ctx.db, ctx.user().id, "user.type", subject_type, target.id,
-                    {{"organization_type", {target.organization_type ? Json(*target.organization_type) : Json(nullptr),
-                                            type}}});
+    platform::audit(
+        ctx.db, ctx.user().id, "user.type", subject_type, target.id,
+        {{"organization_type", {target.organization_type ? Json(*target.organization_type) : Json(nullptr), type}}});
   }
   Json row = user_row(ctx.db, target.id);
   transaction.commit();
@@ -209,9 +208,9 @@ http::Reply create(http::Context& ctx) {
   if (!taken.empty()) throw http::Error(422, "VALIDATION", std::move(taken));
   const std::string id = auth::create_user(ctx.db, user);
   if (organization) set_organization_name(ctx.db, id, body.at("organization_name").get<std::string>());
-  platform::audit(ctx.db, ctx.user().id, "user.create", subject_type, id,
-                  {{"role", role}, {"organization_type", user.organization_type ? Json(*user.organization_type)
-                                                                                 : Json(nullptr)}});
+  platform::audit(
+      ctx.db, ctx.user().id, "user.create", subject_type, id,
+      {{"role", role}, {"organization_type", user.organization_type ? Json(*user.organization_type) : Json(nullptr)}});
   auth::send_link_mail(ctx.db, *auth::find_user(ctx.db, id), auth::LinkPurpose::verify, ctx.config.public_origin);
   Json row = user_row(ctx.db, id);
   transaction.commit();

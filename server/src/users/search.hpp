@@ -19,8 +19,6 @@ inline std::string like_pattern(std::string_view text) {
 }
 
 // The normalised phone, or a text no stored phone equals.
-inline std::string phone_to_match(std::string_view text) {
-  return rules::normalize_phone(text).value_or("\x01");
-}
+inline std::string phone_to_match(std::string_view text) { return rules::normalize_phone(text).value_or("\x01"); }
 
 }  // namespace dv::users

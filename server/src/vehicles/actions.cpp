@@ -18,16 +18,13 @@ bool may_see(const auth::User& user, const VehicleState& vehicle) {
 std::optional<Refusal> refusal(const auth::User& user, const VehicleState& vehicle, Action action) {
   const bool staff = auth::is_staff(user);
   switch (action) {
-    case Action::change:
-      return std::nullopt;
+    case Action::change: return std::nullopt;
     case Action::approve:
     case Action::reject:
       if (!staff) return forbidden;
       return vehicle.approval == "rejected" ? std::optional(wrong_state) : std::nullopt;
-    case Action::pause:
-      return vehicle.service_status == "listed" ? std::nullopt : std::optional(wrong_state);
-    case Action::resume:
-      return vehicle.service_status == "paused" ? std::nullopt : std::optional(wrong_state);
+    case Action::pause: return vehicle.service_status == "listed" ? std::nullopt : std::optional(wrong_state);
+    case Action::resume: return vehicle.service_status == "paused" ? std::nullopt : std::optional(wrong_state);
   }
   return wrong_state;
 }

@@ -130,10 +130,10 @@ auto vehicle_list_sql(const auth::User& user, const std::string& approval, const
   if (!approval.empty()) where += " AND v.approval = p.approval";
   if (!q.empty()) where += " AND v.plate LIKE p.q ESCAPE '\\'";
   const std::string with = "WITH p(me, approval, q) AS (SELECT ?, ?, ?) ";
-  return http::list_sql(with + "SELECT count(*) FROM p, vehicles v" + where,
-                        with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where +
-                            " ORDER BY v.created_at DESC, v.id",
-                        user.id, approval, users::like_pattern(q));
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, vehicles v" + where,
+      with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where + " ORDER BY v.created_at DESC, v.id",
+      user.id, approval, users::like_pattern(q));
 }
 
 http::Reply list(http::Context& ctx) {
@@ -188,12 +188,12 @@ void check_file(db::Connection& db, const auth::User& user, const char* field, c
 
 void check_body(http::Context& ctx, const Json& body, const Vehicle* current) {
   const auth::User& user = ctx.user();
-  if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", body.at("city_id").get<std::string>())
-           .step())
+  if (!ctx.db.query("SELECT 1 FROM cities WHERE id = ? AND active = 1", body.at("city_id").get<std::string>()).step())
     http::refuse_field("city_id", "invalid_value");
   const std::string plate = body.at("plate");
-  if (ctx.db.query("SELECT 1 FROM vehicles WHERE plate = ? AND id IS NOT ?", plate,
-                   current ? std::optional(current->id) : std::nullopt)
+  if (ctx.db
+          .query("SELECT 1 FROM vehicles WHERE plate = ? AND id IS NOT ?", plate,
+                 current ? std::optional(current->id) : std::nullopt)
           .step())
     http::refuse_field("plate", "taken");
   check_file(ctx.db, user, "photo_file_id", body.at("photo_file_id"), photo_purpose,
@@ -224,8 +224,8 @@ std::optional<std::string> year_of(const Json& body) {
   return std::to_string(found->get<std::int64_t>());
 }
 
-void tell(db::Connection& db, const std::string& user_id, const std::string& vehicle_id,
-          notifications::Message message, bool staff = false) {
+void tell(db::Connection& db, const std::string& user_id, const std::string& vehicle_id, notifications::Message message,
+          bool staff = false) {
   // Staff open the vehicle among all vehicles, an owner among its own.
   message.link = (staff ? "/admin/vehicles/" : "/vehicles/") + vehicle_id;
   notifications::notify(db, user_id, message);
@@ -250,9 +250,10 @@ http::Reply create(http::Context& ctx) {
   }
   db::Transaction transaction(ctx.db);
   if (staff && owner_id &&
-      !ctx.db.query("SELECT 1 FROM users WHERE id = ? AND role IN ('organization', 'vehicle_partner') "
-                    "AND status = 'active' AND deleted_at IS NULL",
-                    *owner_id)
+      !ctx.db
+           .query("SELECT 1 FROM users WHERE id = ? AND role IN ('organization', 'vehicle_partner') "
+                  "AND status = 'active' AND deleted_at IS NULL",
+                  *owner_id)
            .step())
     http::refuse_field("owner_id", "invalid_value");
   check_body(ctx, body, nullptr);
@@ -290,7 +291,8 @@ http::Reply change(http::Context& ctx) {
   std::string approval = vehicle.approval;
   if (approval == "rejected" || (approval == "approved" && checked_part_changed)) approval = "under_review";
   ctx.db.run(
-      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = CAST(? AS INTEGER), driver_available = ?, photo_file_id = ?, "
+      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = CAST(? AS INTEGER), driver_available = ?, "
+      "photo_file_id = ?, "
       "licence_file_id = ?, approval = ?, rejection_reason = CASE WHEN ? = 'under_review' AND approval <> "
       "'under_review' THEN NULL ELSE rejection_reason END, updated_at = ? WHERE id = ? AND approval = ?",
       body.at("type").get<std::string>(), body.at("plate").get<std::string>(), body.at("city_id").get<std::string>(),
@@ -331,7 +333,8 @@ void set_state(db::Connection& db, const Vehicle& vehicle, std::string_view colu
   const std::string& from = column == "approval" ? vehicle.approval : vehicle.service_status;
   db.run("UPDATE vehicles SET " + std::string(column == "approval" ? "approval" : "service_status") +
              " = ?, rejection_reason = CASE WHEN ? THEN ? ELSE rejection_reason END, updated_at = ? "
-             "WHERE id = ? AND " + std::string(column == "approval" ? "approval" : "service_status") + " = ?",
+             "WHERE id = ? AND " +
+             std::string(column == "approval" ? "approval" : "service_status") + " = ?",
          to, column == "approval", reason, auth::unix_now(), vehicle.id, from);
   if (db.changes() != 1) throw http::Error(409, "VEHICLE_STATE");
 }
@@ -345,8 +348,7 @@ http::Reply approve(http::Context& ctx) {
       auto row = ctx.db.query("SELECT driver_available FROM vehicles WHERE id = ?", vehicle.id);
       has_driver = row.step() && row.integer(0) != 0;
     }
-    if (!driver_prices.empty() && !has_driver)
-      http::refuse_field("driver_prices", "no_driver");
+    if (!driver_prices.empty() && !has_driver) http::refuse_field("driver_prices", "no_driver");
     for (const auto& [unit, amount] : driver_prices.items())
       if (!ctx.db.query("SELECT 1 FROM vehicle_prices WHERE vehicle_id = ? AND unit = ?", vehicle.id, unit).step())
         http::refuse_field("driver_prices", "no_price");
@@ -413,9 +415,11 @@ void register_routes(http::Router& router) {
   router.get("/public/vehicles/{id}", http::access::anyone, public_detail);
   // The photo of an offered vehicle is shown to anyone; the owner sees its own.
   files::let_see(photo_purpose, [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {
-    return db.query("SELECT 1 FROM vehicles WHERE photo_file_id = ? AND (owner_id = ? OR "
-                    "(approval = 'approved' AND service_status = 'listed'))",
-                    file.id, user.id)
+    return db
+        .query(
+            "SELECT 1 FROM vehicles WHERE photo_file_id = ? AND (owner_id = ? OR "
+            "(approval = 'approved' AND service_status = 'listed'))",
+            file.id, user.id)
         .step();
   });
   files::let_see(licence_purpose, [](db::Connection& db, const auth::User& user, const files::StoredFile& file) {

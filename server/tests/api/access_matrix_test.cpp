@@ -194,8 +194,7 @@ const Rule rules[] = {
     {"POST /solution-requests/{id}/quote-requests", "active"},
 };
 
-const std::set<std::string_view> roles = {"admin", "employee", "organization", "driver", "vehicle_partner",
-                                          "supplier"};
+const std::set<std::string_view> roles = {"admin", "employee", "organization", "driver", "vehicle_partner", "supplier"};
 
 std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
@@ -321,8 +320,8 @@ class AccessMatrix : public ApiTest {
   // The demo has a single vehicle partner.
   void add_second_partner(const std::string& email) {
     const auto hash = one("SELECT password_hash FROM users WHERE email = ?", std::string(partner));
-    auth::create_user(*db(), {"Second Partner", email, "+249912399901", "vehicle_partner", std::nullopt, "active",
-                              true, "en", "", hash});
+    auth::create_user(*db(), {"Second Partner", email, "+249912399901", "vehicle_partner", std::nullopt, "active", true,
+                              "en", "", hash});
   }
 
   // Signed in once per test and account.
@@ -351,8 +350,8 @@ TEST_F(AccessMatrix, every_caller_on_every_route_as_the_table_says) {
       const auto space = route.find(' ');
       const std::string method(route.substr(0, space));
       const std::string path = dummy_path(route.substr(space + 1));
-      const auto answer = method == "GET" ? call(method, path, std::nullopt, headers)
-                                          : call(method, path, Json::object(), headers);
+      const auto answer =
+          method == "GET" ? call(method, path, std::nullopt, headers) : call(method, path, Json::object(), headers);
       const auto expected = refusal(rule->who, caller);
       const auto what = std::string(caller.name) + " on " + std::string(route);
       if (expected.empty()) {
@@ -403,8 +402,7 @@ const OwnRule own_rules[] = {
     {"DELETE /delivery-orders/{id}", "order", nullptr, 'F', 'N'},
     {"POST /delivery-orders/{id}/cancel", "order", R"({"reason":"Plans changed"})", 'y', 'N'},
     {"GET /delivery-orders/{id}", "carried order", nullptr, 'y', 'N'},
-    {"POST /delivery-orders/{id}/assign", "carried order", R"({"driver_id":"0AAAAAAAAAAAAAAAAAAAAAAAAA"})", 'F',
-     'N'},
+    {"POST /delivery-orders/{id}/assign", "carried order", R"({"driver_id":"0AAAAAAAAAAAAAAAAAAAAAAAAA"})", 'F', 'N'},
     {"POST /delivery-orders/{id}/release", "carried order", "{}", 'F', 'N'},
     {"POST /delivery-orders/{id}/cancel", "carried order", "{}", 'F', 'N'},
     {"DELETE /delivery-orders/{id}", "carried order", nullptr, 'F', 'N'},
@@ -455,8 +453,7 @@ const OwnRule own_rules[] = {
 
     // procurement.md: the client's request, and a request a supplier was asked to price
     {"GET /quote-requests/{id}", "quote request", nullptr, 'y', 'N'},
-    {"POST /quote-requests/{id}/send", "quote request", R"({"supplier_ids":["0AAAAAAAAAAAAAAAAAAAAAAAAA"]})", 'F',
-     'N'},
+    {"POST /quote-requests/{id}/send", "quote request", R"({"supplier_ids":["0AAAAAAAAAAAAAAAAAAAAAAAAA"]})", 'F', 'N'},
     {"POST /quote-requests/{id}/award", "quote request", R"({"quote_id":"0AAAAAAAAAAAAAAAAAAAAAAAAA"})", 'F', 'N'},
     {"POST /quote-requests/{id}/close", "quote request", "{}", 'F', 'N'},
     {"PUT /quote-requests/{id}/my-quote", "quote request", quote_body, 'F', 'N'},

@@ -25,9 +25,10 @@ TEST_F(AccountTest, EverySignedInAccountReadsItselfWhateverItsState) {
 
 TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {
   auto session = sign_in("employee@dunvelo.test");
-  auto answer = call("PATCH", "/me",
-                     Json{{"name", "  Mohamed Elfatih  "}, {"phone", "+249 91 234 5699"}, {"email", "NEW@dunvelo.test"}},
-                     bearer(session));
+  auto answer =
+      call("PATCH", "/me",
+           Json{{"name", "  Mohamed Elfatih  "}, {"phone", "+249 91 234 5699"}, {"email", "NEW@dunvelo.test"}},
+           bearer(session));
   ASSERT_EQ(answer.status, 200) << answer.body.dump();
   const auto& user = answer.body["data"];
   EXPECT_EQ(user["name"], "Mohamed Elfatih");
@@ -46,8 +47,8 @@ TEST_F(AccountTest, ProfileChangesAreSavedAndANewEmailMustBeConfirmed) {
 
 TEST_F(AccountTest, AnAddressOrPhoneOfAnotherAccountIsTaken) {
   auto session = sign_in("employee@dunvelo.test");
-  auto answer = call("PATCH", "/me", Json{{"email", "Admin@dunvelo.test"}, {"phone", "+249912345601"}},
-                     bearer(session));
+  auto answer =
+      call("PATCH", "/me", Json{{"email", "Admin@dunvelo.test"}, {"phone", "+249912345601"}}, bearer(session));
   EXPECT_EQ(answer.status, 422);
   EXPECT_EQ(answer.body["error"]["fields"], (Json{{"email", "taken"}, {"phone", "taken"}}));
   EXPECT_EQ(call("GET", "/me", {}, bearer(session)).body["data"]["email"], "employee@dunvelo.test");
@@ -57,8 +58,8 @@ TEST_F(AccountTest, PasswordChangeEndsOtherSessionsAndStartsAFreshOne) {
   auto here = sign_in("employee@dunvelo.test");
   auto elsewhere = sign_in("employee@dunvelo.test");
 
-  auto wrong = call("POST", "/me/password", Json{{"current_password", "nope"}, {"password", "Another-pass-99"}},
-                    bearer(here));
+  auto wrong =
+      call("POST", "/me/password", Json{{"current_password", "nope"}, {"password", "Another-pass-99"}}, bearer(here));
   EXPECT_EQ(wrong.status, 422);
   EXPECT_EQ(wrong.body["error"]["fields"]["current_password"], "wrong");
 
@@ -173,8 +174,7 @@ TEST_F(AccountTest, TwoStepSetUpIsForActiveAdministrators) {
     int status;
     const char* code;
   };
-  for (const auto& c : {Case{"employee@dunvelo.test", 403, "FORBIDDEN"},
-                        Case{"org@dunvelo.test", 403, "FORBIDDEN"},
+  for (const auto& c : {Case{"employee@dunvelo.test", 403, "FORBIDDEN"}, Case{"org@dunvelo.test", 403, "FORBIDDEN"},
                         Case{"unverified@dunvelo.test", 403, "ACCOUNT_INACTIVE"}}) {
     auto answer = call("POST", "/me/two-step/setup", body, bearer(sign_in(c.email)));
     EXPECT_EQ(answer.status, c.status) << c.email;
@@ -195,9 +195,8 @@ TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
   ASSERT_EQ(setup.status, 200) << setup.body.dump();
   const auto key = setup.body["data"]["secret"].get<std::string>();
   EXPECT_EQ(key.size(), 32u);
-  EXPECT_EQ(setup.body["data"]["uri"],
-            "otpauth://totp/Dunvelo:admin@dunvelo.test?secret=" + key +
-                "&issuer=Dunvelo&algorithm=SHA1&digits=6&period=30");
+  EXPECT_EQ(setup.body["data"]["uri"], "otpauth://totp/Dunvelo:admin@dunvelo.test?secret=" + key +
+                                           "&issuer=Dunvelo&algorithm=SHA1&digits=6&period=30");
   auto stored = db()->query("SELECT two_step_pending_key FROM users WHERE email = 'admin@dunvelo.test'");
   ASSERT_TRUE(stored.step());
   EXPECT_EQ(stored.text(0).find(key), std::string::npos) << "kept sealed";
@@ -211,21 +210,21 @@ TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
   EXPECT_EQ(fresh["user"]["two_step"], true);
   EXPECT_EQ(call("GET", "/me", {}, bearer(session)).status, 401) << "sessions without the second step end";
 
-  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}})
-                .error_code(),
-            "CODE_REQUIRED");
+  EXPECT_EQ(
+      call("POST", "/auth/login", Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}}).error_code(),
+      "CODE_REQUIRED");
   EXPECT_EQ(call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(fresh)).error_code(),
             "TWO_STEP_ON");
 
-  auto wrong_code = call("POST", "/me/two-step/disable", Json{{"password", demo_password}, {"code", "000000"}},
-                         bearer(fresh));
+  auto wrong_code =
+      call("POST", "/me/two-step/disable", Json{{"password", demo_password}, {"code", "000000"}}, bearer(fresh));
   if (code_for(key) != "000000") {
     EXPECT_EQ(wrong_code.body["error"]["fields"]["code"], "wrong");
   }
   // The code that turned it on is spent; the next step's is within the drift allowed.
-  auto off = call("POST", "/me/two-step/disable",
-                  Json{{"password", demo_password}, {"code", auth::totp_code(key, auth::unix_now() + 30)}},
-                  bearer(fresh));
+  auto off =
+      call("POST", "/me/two-step/disable",
+           Json{{"password", demo_password}, {"code", auth::totp_code(key, auth::unix_now() + 30)}}, bearer(fresh));
   ASSERT_EQ(off.status, 200) << off.body.dump();
   EXPECT_EQ(off.body["data"]["two_step"], false);
   sign_in("admin@dunvelo.test");
@@ -239,8 +238,8 @@ TEST_F(AccountTest, TheCodeThatTurnsTwoStepOnDoesNotAlsoSignIn) {
   const auto code = code_for(key);
   ASSERT_EQ(call("POST", "/me/two-step/enable", Json{{"code", code}}, bearer(session)).status, 200);
 
-  auto replayed = call("POST", "/auth/login",
-                       Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}, {"code", code}});
+  auto replayed =
+      call("POST", "/auth/login", Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}, {"code", code}});
   EXPECT_EQ(replayed.status, 422);
   EXPECT_EQ(replayed.error_code(), "BAD_CODE");
 }

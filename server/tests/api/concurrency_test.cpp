@@ -29,8 +29,10 @@ TEST_F(ConcurrencyTest, ParallelSignInsRenewalsAndReadsAllSucceed) {
         for (int i = 0; i < 4; ++i) {
           if (call("GET", "/me", {}, bearer(session)).status != 200) ++failures;
           auto renewed = call("POST", "/auth/refresh", Json{{"refresh_token", session["refresh_token"]}});
-          if (renewed.status != 200) ++failures;
-          else session = renewed.body["data"];
+          if (renewed.status != 200)
+            ++failures;
+          else
+            session = renewed.body["data"];
         }
         if (call("POST", "/auth/logout", Json{{"refresh_token", session["refresh_token"]}}).status != 204) ++failures;
       }

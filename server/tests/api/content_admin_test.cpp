@@ -28,7 +28,7 @@ class ContentAdmin : public ApiTest {
   }
 
   Json member(bool published, Json photo = nullptr) {
-    return {{"name_ar", "ليلى"}, {"name_en", "Layla"},     {"title_ar", "محاسبة"},
+    return {{"name_ar", "ليلى"},        {"name_en", "Layla"},     {"title_ar", "محاسبة"},
             {"title_en", "Accountant"}, {"published", published}, {"photo_file_id", std::move(photo)}};
   }
 
@@ -41,10 +41,13 @@ class ContentAdmin : public ApiTest {
 };
 
 TEST_F(ContentAdmin, PublishingNeedsBothLanguagesDraftsOne) {
-  const Json page = {{"title_ar", "من نحن"}, {"title_en", "About us"}, {"body_ar", "نص"}, {"body_en", "Text"},
-                     {"published", true}};
-  const Json faq = {{"question_ar", "سؤال؟"}, {"question_en", "Question?"}, {"answer_ar", "جواب"},
-                    {"answer_en", "Answer"}, {"published", true}};
+  const Json page = {
+      {"title_ar", "من نحن"}, {"title_en", "About us"}, {"body_ar", "نص"}, {"body_en", "Text"}, {"published", true}};
+  const Json faq = {{"question_ar", "سؤال؟"},
+                    {"question_en", "Question?"},
+                    {"answer_ar", "جواب"},
+                    {"answer_en", "Answer"},
+                    {"published", true}};
   struct Record {
     const char* name;
     const char* method;
@@ -88,8 +91,7 @@ TEST_F(ContentAdmin, PublishingNeedsBothLanguagesDraftsOne) {
     }
     Json too_long = r.body;
     too_long[r.pairs[0].first] = std::string(3001, 'x');
-    EXPECT_EQ(call(r.method, r.path, too_long, staff_).body["error"]["fields"],
-              (Json{{r.pairs[0].first, "too_big"}}))
+    EXPECT_EQ(call(r.method, r.path, too_long, staff_).body["error"]["fields"], (Json{{r.pairs[0].first, "too_big"}}))
         << r.name << ": a text over its length keeps its own error";
   }
 }
@@ -175,8 +177,11 @@ TEST_F(ContentAdmin, ThePublicSiteShowsOnlyWhatIsPublished) {
   // Taking things off the site.
   Json about = pages[0];
   ASSERT_EQ(about["slug"], "about");
-  Json body = {{"title_ar", about["title_ar"]}, {"title_en", about["title_en"]}, {"body_ar", about["body_ar"]},
-               {"body_en", about["body_en"]}, {"published", false}};
+  Json body = {{"title_ar", about["title_ar"]},
+               {"title_en", about["title_en"]},
+               {"body_ar", about["body_ar"]},
+               {"body_en", about["body_en"]},
+               {"published", false}};
   ASSERT_EQ(call("PUT", "/content/pages/about", body, staff_).status, 200);
   EXPECT_EQ(call("GET", "/public/content/about").status, 404);
   const std::string first_member = public_team[0]["id"];
@@ -197,8 +202,8 @@ TEST_F(ContentAdmin, OnlyStaffEditAndPagesAreAFixedSet) {
     EXPECT_EQ(call("GET", path, std::nullopt, admin).status, 200) << path;
   }
   EXPECT_EQ(call("PUT", "/content/contacts", Json::object(), client).status, 403);
-  const Json page = {{"title_ar", "وظائف"}, {"title_en", "Careers"}, {"body_ar", ""}, {"body_en", ""},
-                     {"published", false}};
+  const Json page = {
+      {"title_ar", "وظائف"}, {"title_en", "Careers"}, {"body_ar", ""}, {"body_en", ""}, {"published", false}};
   EXPECT_EQ(call("PUT", "/content/pages/careers", page, staff_).status, 404);
   EXPECT_EQ(call("PUT", "/content/team/" + std::string(26, 'T'), member(false), staff_).status, 404);
   EXPECT_EQ(call("POST", "/content/messages/" + std::string(26, 'M') + "/read", std::nullopt, staff_).status, 404);
@@ -256,8 +261,9 @@ TEST_F(ContentAdmin, MessagesArePagedNewestFirstAndReadOnce) {
   const Json read_at = read.body["data"]["read_at"];
   ASSERT_TRUE(read_at.is_string());
   db()->run("UPDATE contact_messages SET read_at = read_at - 600 WHERE id = ?", newest["id"].get<std::string>());
-  const Json kept = one("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', read_at, 'unixepoch') FROM contact_messages WHERE id = ?",
-                        newest["id"].get<std::string>());
+  const Json kept =
+      one("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', read_at, 'unixepoch') FROM contact_messages WHERE id = ?",
+          newest["id"].get<std::string>());
   const Answer again = call("POST", path, std::nullopt, staff_);
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body["data"]["read_at"], kept) << "a second reading changes nothing";
@@ -268,11 +274,17 @@ TEST_F(ContentAdmin, MessagesArePagedNewestFirstAndReadOnce) {
 
 TEST_F(ContentAdmin, TheContactFormTellsStaffAndTrapsBots) {
   const auto messages = [&] { return count("SELECT count(*) FROM contact_messages"); };
-  const auto told = [&] { return count("SELECT count(*) FROM notifications WHERE title_en = 'New message from the contact form'"); };
-  const int staff = count("SELECT count(*) FROM users WHERE role IN ('admin', 'employee') AND status = 'active' "
-                          "AND deleted_at IS NULL");
-  const Json message = {{"name", "Hind"}, {"phone", "0912345678"}, {"message", "Do you carry furniture?\nThanks"},
-                        {"email", ""}, {"website", ""}};
+  const auto told = [&] {
+    return count("SELECT count(*) FROM notifications WHERE title_en = 'New message from the contact form'");
+  };
+  const int staff = count(
+      "SELECT count(*) FROM users WHERE role IN ('admin', 'employee') AND status = 'active' "
+      "AND deleted_at IS NULL");
+  const Json message = {{"name", "Hind"},
+                        {"phone", "0912345678"},
+                        {"message", "Do you carry furniture?\nThanks"},
+                        {"email", ""},
+                        {"website", ""}};
 
   Json trapped = message;
   trapped["website"] = "http://spam.example";
@@ -303,8 +315,7 @@ TEST_F(ContentAdmin, TheContactFormTakesFiveSendsPerAddressAWhile) {
   const Json message = {{"name", "Hind"}, {"phone", "0912345678"}, {"message", "Hello"}};
   Json trapped = message;
   trapped["website"] = "x";
-  for (int n = 0; n < 5; ++n)
-    EXPECT_EQ(call("POST", "/public/contact", n % 2 ? trapped : message).status, 204) << n;
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(call("POST", "/public/contact", n % 2 ? trapped : message).status, 204) << n;
   const Answer refused = call("POST", "/public/contact", message);
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.error_code(), "TOO_MANY_ATTEMPTS");
@@ -319,8 +330,11 @@ TEST_F(ContentAdmin, EveryStaffChangeIsAudited) {
   const Json pages = call("GET", "/content/pages", std::nullopt, staff_).body["data"];
   const Json terms = pages[2];
   ASSERT_EQ(terms["slug"], "terms");
-  Json body = {{"title_ar", terms["title_ar"]}, {"title_en", "Terms and conditions"},
-               {"body_ar", terms["body_ar"]}, {"body_en", "New text"}, {"published", true}};
+  Json body = {{"title_ar", terms["title_ar"]},
+               {"title_en", "Terms and conditions"},
+               {"body_ar", terms["body_ar"]},
+               {"body_en", "New text"},
+               {"published", true}};
   ASSERT_EQ(call("PUT", "/content/pages/terms", body, staff_).status, 200);
   EXPECT_EQ(changes_of_last("page.update"),
             (Json{{"title_en", {"Terms of use", "Terms and conditions"}}, {"body_en", "changed"}}));
@@ -339,8 +353,8 @@ TEST_F(ContentAdmin, EveryStaffChangeIsAudited) {
   ASSERT_EQ(call("DELETE", "/content/team/" + id, std::nullopt, staff_).status, 204);
   EXPECT_EQ(changes_of_last("team.delete")["name_en"], (Json{"Layla", nullptr}));
 
-  const Json faq = {{"question_ar", "س"}, {"question_en", "Q"}, {"answer_ar", "ج"}, {"answer_en", "A"},
-                    {"published", false}};
+  const Json faq = {
+      {"question_ar", "س"}, {"question_en", "Q"}, {"answer_ar", "ج"}, {"answer_en", "A"}, {"published", false}};
   const Answer asked = call("POST", "/content/faqs", faq, staff_);
   ASSERT_EQ(asked.status, 201);
   const std::string faq_id = asked.body["data"]["id"];

@@ -29,7 +29,8 @@ TEST_F(PublicContent, MissingOrUnpublishedPageIsANotFoundEnvelope) {
       {"privacy%2F..%2Fterms", "an encoded path is one unknown slug"},
   };
   for (const Case& c : cases) {
-    const Answer answer = call("GET", std::string("/public/content/") + c.slug, std::nullopt, {{"Accept-Language", "en"}});
+    const Answer answer =
+        call("GET", std::string("/public/content/") + c.slug, std::nullopt, {{"Accept-Language", "en"}});
     EXPECT_EQ(answer.status, 404) << c.slug << " (" << c.why << ")";
     EXPECT_EQ(answer.error_code(), "NOT_FOUND") << c.slug;
     EXPECT_FALSE(answer.body["error"]["message"].get<std::string>().empty()) << c.slug;

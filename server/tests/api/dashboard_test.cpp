@@ -83,9 +83,7 @@ TEST_F(Dashboard, each_count_is_what_its_list_shows_to_that_staff_member) {
       ASSERT_TRUE(counts.contains(tile.member)) << what;
       std::int64_t expected = 0;
       switch (tile.reading) {
-        case Reading::total:
-          expected = list.body["meta"]["total"];
-          break;
+        case Reading::total: expected = list.body["meta"]["total"]; break;
         case Reading::unread_rows:
           ASSERT_LE(list.body["meta"]["total"].get<std::int64_t>(), 100) << "all messages on one page";
           for (const Json& message : list.body["data"]) expected += message["read_at"].is_null() ? 1 : 0;

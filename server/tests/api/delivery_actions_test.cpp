@@ -24,9 +24,9 @@ class DeliveryActions : public ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
-    for (const char* email : {"admin@dunvelo.test", "employee@dunvelo.test", "org@dunvelo.test",
-                              "company@dunvelo.test", "driver@dunvelo.test", "driver.car2@dunvelo.test",
-                              "driver.moto1@dunvelo.test", "supplier@dunvelo.test"})
+    for (const char* email :
+         {"admin@dunvelo.test", "employee@dunvelo.test", "org@dunvelo.test", "company@dunvelo.test",
+          "driver@dunvelo.test", "driver.car2@dunvelo.test", "driver.moto1@dunvelo.test", "supplier@dunvelo.test"})
       who_[email] = bearer(sign_in(email));
     // The table's drivers collect many orders; the limit has its own test.
     db()->run("UPDATE settings SET value = '1000' WHERE key = 'driver_max_active'");
@@ -79,8 +79,7 @@ class DeliveryActions : public ApiTest {
   }
 
   // Runs one action as the table names it.
-  Answer act(const std::string& action, const httplib::Headers& who, const std::string& id,
-             const std::string& status) {
+  Answer act(const std::string& action, const httplib::Headers& who, const std::string& id, const std::string& status) {
     const std::string path = "/delivery-orders/" + id;
     if (action == "take") return call("POST", path + "/take", Json::object(), who);
     if (action == "assign")
@@ -285,7 +284,8 @@ TEST_F(DeliveryActions, DeliveryEarnsTheDriverTheFeeLessTheCommission) {
   }
   ASSERT_EQ(move(as("admin@dunvelo.test"), id, "delivered", jpeg).status, 200) << "staff deliver for the driver";
 
-  auto earning = db()->query("SELECT payee_id, gross_cents, net_cents, currency FROM earnings WHERE subject_id = ?", id);
+  auto earning =
+      db()->query("SELECT payee_id, gross_cents, net_cents, currency FROM earnings WHERE subject_id = ?", id);
   ASSERT_TRUE(earning.step());
   EXPECT_EQ(earning.text(0), user_id("driver@dunvelo.test"));
   EXPECT_EQ(earning.integer(1), fee);
@@ -342,9 +342,9 @@ TEST_F(DeliveryActions, ConfirmedPaymentMakesTheOrderAvailableAndCancellingThenO
   }
   EXPECT_TRUE(found) << confirmed.dump();
   const Json cancelled = call("GET", "/delivery-orders/" + id, std::nullopt, as("org@dunvelo.test")).body["data"];
-  EXPECT_EQ(cancelled["history"].back(), (Json{{"at", cancelled["history"].back()["at"]},
-                                               {"status", "cancelled"},
-                                               {"reason", "Client changed plans"}}));
+  EXPECT_EQ(
+      cancelled["history"].back(),
+      (Json{{"at", cancelled["history"].back()["at"]}, {"status", "cancelled"}, {"reason", "Client changed plans"}}));
 }
 
 TEST_F(DeliveryActions, CancellingBeforePaymentVoidsTheCharge) {

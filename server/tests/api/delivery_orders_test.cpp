@@ -22,9 +22,10 @@ class DeliveryOrders : public ApiTest {
   // The numbers of the seeded orders that match an SQL condition on o.
   std::set<long long> seeded(const std::string& where) {
     std::set<long long> found;
-    auto rows = db()->query("SELECT o.number FROM delivery_orders o JOIN users org ON org.id = o.organization_id "
-                            "WHERE o.deleted_at IS NULL AND (" +
-                            where + ")");
+    auto rows = db()->query(
+        "SELECT o.number FROM delivery_orders o JOIN users org ON org.id = o.organization_id "
+        "WHERE o.deleted_at IS NULL AND (" +
+        where + ")");
     while (rows.step()) found.insert(rows.integer(0));
     return found;
   }
@@ -57,8 +58,9 @@ TEST_F(DeliveryOrders, EachKindOfUserListsExactlyTheOrdersTheyMaySee) {
       {"company@dunvelo.test", "org.email = 'company@dunvelo.test'"},
       {"driver@dunvelo.test",
        "(o.driver_id = '" + driver + "' OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = 'car'))"},
-      {"driver.truck1@dunvelo.test", "(o.driver_id = (SELECT id FROM users WHERE email = 'driver.truck1@dunvelo.test') "
-                                     "OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = 'truck'))"},
+      {"driver.truck1@dunvelo.test",
+       "(o.driver_id = (SELECT id FROM users WHERE email = 'driver.truck1@dunvelo.test') "
+       "OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = 'truck'))"},
   };
   for (const Case& c : cases) {
     const auto expected = seeded(c.visible);
@@ -239,8 +241,8 @@ TEST_F(DeliveryOrders, PlacingAnOrderFixesItsNumberPriceAndCharge) {
   EXPECT_EQ(made.body["data"]["number"], last_number + 1) << "after the demo's";
   EXPECT_EQ(made.body["data"]["status"], "pending_payment");
 
-  const Json record = call("GET", "/delivery-orders/" + made.body["data"]["id"].get<std::string>(), std::nullopt, org)
-                          .body["data"];
+  const Json record =
+      call("GET", "/delivery-orders/" + made.body["data"]["id"].get<std::string>(), std::nullopt, org).body["data"];
   EXPECT_EQ(record["recipient_name"], "Amna");
   EXPECT_EQ(record["recipient_phone"], "+249912345678");
   EXPECT_EQ(record["content"], "package");
@@ -317,7 +319,8 @@ TEST_F(DeliveryOrders, DraftsFromOneAddressAreBounded) {
 TEST_F(DeliveryOrders, StaffNotesAreForStaffOnly) {
   const auto staff = bearer(sign_in("employee@dunvelo.test"));
   const std::string id = call("GET", "/delivery-orders?q=1011", std::nullopt, staff).body["data"][0]["id"];
-  const Answer added = call("POST", "/delivery-orders/" + id + "/notes", Json{{"body", "  Called the driver  "}}, staff);
+  const Answer added =
+      call("POST", "/delivery-orders/" + id + "/notes", Json{{"body", "  Called the driver  "}}, staff);
   ASSERT_EQ(added.status, 201) << added.body.dump();
   EXPECT_EQ(added.body["data"]["body"], "Called the driver");
   EXPECT_EQ(added.body["data"]["author"], "محمد الفاتح إبراهيم");

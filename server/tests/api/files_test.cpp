@@ -104,12 +104,18 @@ TEST_F(Files, MissingOrUnknownParts) {
   };
   const Case cases[] = {
       {"no purpose", multipart({{"file", png, "a.png", "image/png"}}), type, {{"purpose", "required"}}},
-      {"unknown purpose", multipart({{"purpose", "receipt", "", ""}, {"file", png, "a.png", ""}}), type,
+      {"unknown purpose",
+       multipart({{"purpose", "receipt", "", ""}, {"file", png, "a.png", ""}}),
+       type,
        {{"purpose", "invalid_value"}}},
-      {"path as purpose", multipart({{"purpose", "../../etc", "", ""}, {"file", png, "a.png", ""}}), type,
+      {"path as purpose",
+       multipart({{"purpose", "../../etc", "", ""}, {"file", png, "a.png", ""}}),
+       type,
        {{"purpose", "invalid_value"}}},
       {"no file", multipart({{"purpose", "attachment", "", ""}}), type, {{"file", "required"}}},
-      {"JSON, not a form", R"({"purpose":"attachment"})", "application/json",
+      {"JSON, not a form",
+       R"({"purpose":"attachment"})",
+       "application/json",
        {{"file", "required"}, {"purpose", "required"}}},
   };
   for (const Case& c : cases) {

@@ -57,8 +57,8 @@ class Fleet : public ApiTest {
 
   static Json ask(const std::string& start, const std::string& end, const std::string& type = "other",
                   bool with_driver = false) {
-    return {{"vehicle_type", type}, {"vehicle_count", 2}, {"start_date", start}, {"end_date", end},
-            {"location", "Khartoum North"}, {"with_driver", with_driver}};
+    return {{"vehicle_type", type}, {"vehicle_count", 2},           {"start_date", start},
+            {"end_date", end},      {"location", "Khartoum North"}, {"with_driver", with_driver}};
   }
 
   Answer create(const std::string& who, Json body) {
@@ -154,8 +154,8 @@ class Fleet : public ApiTest {
         id);
     while (rows.step())
       bookings.push_back(rows.text(0) + " " + rows.text(1) + " " + rows.text(2) + " " +
-                         std::to_string(rows.integer(3)) + " " + std::to_string(rows.integer(4)) + " " +
-                         rows.text(5) + (rows.integer(6) ? "" : " charged") + (rows.integer(7) ? " driver" : ""));
+                         std::to_string(rows.integer(3)) + " " + std::to_string(rows.integer(4)) + " " + rows.text(5) +
+                         (rows.integer(6) ? "" : " charged") + (rows.integer(7) ? " driver" : ""));
     return bookings;
   }
 
@@ -214,13 +214,27 @@ TEST_F(Fleet, requests_are_refused_with_the_reason) {
       {"yesterday", client, body(date_in(-1), date_in(3)), 422, "start_date", "past"},
       {"end before start", client, body(date_in(5), date_in(4)), 422, "end_date", "too_small"},
       {"one day past 24 months", client, body(start, std::to_string(y + 2) + "-01-31"), 422, "end_date", "too_big"},
-      {"for another organization", client, [&] { Json b = body(date_in(5), date_in(6)); b["organization_id"] = other_id; return b; }(),
+      {"for another organization", client,
+       [&] {
+         Json b = body(date_in(5), date_in(6));
+         b["organization_id"] = other_id;
+         return b;
+       }(),
        403, "", "FORBIDDEN"},
-      {"staff without organization", admin, [&] { Json b = body(date_in(5), date_in(6)); b["organization_id"] = nullptr; return b; }(),
+      {"staff without organization", admin,
+       [&] {
+         Json b = body(date_in(5), date_in(6));
+         b["organization_id"] = nullptr;
+         return b;
+       }(),
        422, "organization_id", "required"},
       {"staff for a non-organization", admin,
-       [&] { Json b = body(date_in(5), date_in(6)); b["organization_id"] = user_id(owner); return b; }(), 422,
-       "organization_id", "invalid_value"},
+       [&] {
+         Json b = body(date_in(5), date_in(6));
+         b["organization_id"] = user_id(owner);
+         return b;
+       }(),
+       422, "organization_id", "invalid_value"},
       {"a vehicle partner", owner, body(date_in(5), date_in(6)), 403, "", "FORBIDDEN"},
       {"a driver", driver, body(date_in(5), date_in(6)), 403, "", "FORBIDDEN"},
   };
@@ -229,8 +243,10 @@ TEST_F(Fleet, requests_are_refused_with_the_reason) {
     if (sent.contains("organization_id") && sent["organization_id"].is_null()) sent.erase("organization_id");
     const Answer answer = c.who == admin ? call("POST", "/fleet-requests", sent, as(admin)) : create(c.who, sent);
     EXPECT_EQ(answer.status, c.status) << c.what << " " << answer.body.dump();
-    if (c.field.empty()) EXPECT_EQ(answer.error_code(), c.code) << c.what;
-    else EXPECT_EQ(answer.body["error"]["fields"][c.field], c.code) << c.what;
+    if (c.field.empty())
+      EXPECT_EQ(answer.error_code(), c.code) << c.what;
+    else
+      EXPECT_EQ(answer.body["error"]["fields"][c.field], c.code) << c.what;
   }
   // Today, a one-day contract, and exactly 24 months are fine.
   EXPECT_EQ(create(client, body(date_in(0), date_in(0))).status, 201);
@@ -279,8 +295,11 @@ TEST_F(Fleet, free_vehicles_serve_the_type_and_are_free_for_the_whole_contract) 
   const std::string d = std::to_string(y);
   // KRT 1001 is booked on 10-11 May; a contract ending the 9th touches it, one ending the 10th overlaps.
   const Answer booked = call("POST", "/rentals",
-                             Json{{"vehicle_id", vehicle("KRT 1001")}, {"unit", "day"}, {"start_at", d + "-05-10"},
-                                  {"duration", 2}, {"organization_id", user_id(other_org)}},
+                             Json{{"vehicle_id", vehicle("KRT 1001")},
+                                  {"unit", "day"},
+                                  {"start_at", d + "-05-10"},
+                                  {"duration", 2},
+                                  {"organization_id", user_id(other_org)}},
                              as(admin));
   ASSERT_EQ(booked.status, 201) << booked.body.dump();
   struct Case {
@@ -395,8 +414,11 @@ TEST_F(Fleet, an_approval_is_refused_whole_and_the_request_stays_found) {
   // A booking took one vehicle after the offer.
   const std::string busy = found(d + "-03-01", d + "-03-10", {{"KRT 1002", "day", 100}, {"PRT 4001", "day", 100}});
   const Answer booking = call("POST", "/rentals",
-                              Json{{"vehicle_id", vehicle("PRT 4001")}, {"unit", "day"}, {"start_at", d + "-03-10"},
-                                   {"duration", 1}, {"organization_id", user_id(other_org)}},
+                              Json{{"vehicle_id", vehicle("PRT 4001")},
+                                   {"unit", "day"},
+                                   {"start_at", d + "-03-10"},
+                                   {"duration", 1},
+                                   {"organization_id", user_id(other_org)}},
                               as(admin));
   ASSERT_EQ(booking.status, 201) << booking.body.dump();
   Answer refused = approve(busy);
@@ -437,14 +459,15 @@ TEST_F(Fleet, an_approval_books_every_vehicle_and_bills_the_contract_month_by_mo
   EXPECT_EQ(record["actions"], Json::array());
 
   EXPECT_EQ(bookings_of(id), (std::vector<std::string>{"PRT 4001 confirmed month 3 750000000 USD driver",
-                                                        "KRT 1004 confirmed day 91 455002275 USD driver"}));
+                                                       "KRT 1004 confirmed day 91 455002275 USD driver"}));
   ASSERT_EQ(record["rentals"].size(), 2u);
   EXPECT_EQ(record["rentals"][0]["plate"], "PRT 4001");
   EXPECT_EQ(record["rentals"][0]["status"], "confirmed");
   // The partner's booking keeps the rental commission in force (15%); the company's has none.
   {
     auto row = db()->query(
-        "SELECT r.commission_percent, r.net, r.start_at, r.end_at FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id "
+        "SELECT r.commission_percent, r.net, r.start_at, r.end_at FROM rentals r JOIN vehicles v ON v.id = "
+        "r.vehicle_id "
         "WHERE r.fleet_request_id = ? ORDER BY r.number",
         id);
     ASSERT_TRUE(row.step());
@@ -478,10 +501,10 @@ TEST_F(Fleet, an_approval_books_every_vehicle_and_bills_the_contract_month_by_mo
   EXPECT_FALSE(detail(id, client)["charges"][0].contains("owner"));
 
   // The partner hears of its booking, which names the contract.
-  const std::string partner_booking =
-      text_of("SELECT r.id FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id WHERE r.fleet_request_id = ? "
-              "AND v.plate = 'PRT 4001'",
-              id);
+  const std::string partner_booking = text_of(
+      "SELECT r.id FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id WHERE r.fleet_request_id = ? "
+      "AND v.plate = 'PRT 4001'",
+      id);
   EXPECT_EQ(count("SELECT count(*) FROM notifications WHERE user_id = ? AND link = '/bookings/" + partner_booking + "'",
                   user_id(owner)),
             1);
@@ -530,8 +553,9 @@ TEST_F(Fleet, of_two_answers_at_once_exactly_one_wins) {
     Answer answers[2];
     // Two approvals, or an approval and a rejection.
     const auto send = [&](int i) {
-      answers[i] = i == 0 || round % 2 == 0 ? approve(id, i == 0 ? client : admin, total)
-                                            : call("POST", "/fleet-requests/" + id + "/reject", Json::object(), as(admin));
+      answers[i] = i == 0 || round % 2 == 0
+                       ? approve(id, i == 0 ? client : admin, total)
+                       : call("POST", "/fleet-requests/" + id + "/reject", Json::object(), as(admin));
     };
     std::thread other(send, 1);
     send(0);
@@ -553,11 +577,12 @@ TEST_F(Fleet, an_approval_racing_a_booking_for_the_same_vehicle_lets_exactly_one
     const Json total = detail(id)["quoted_total"];
     Answer answers[2];
     const auto send = [&](int i) {
-      answers[i] = i == 0 ? approve(id, client, total)
-                          : call("POST", "/rentals",
-                                 Json{{"vehicle_id", vehicle("KRT 1002")}, {"unit", "day"}, {"start_at", start},
-                                      {"duration", 1}},
-                                 as(other_org));
+      answers[i] =
+          i == 0
+              ? approve(id, client, total)
+              : call("POST", "/rentals",
+                     Json{{"vehicle_id", vehicle("KRT 1002")}, {"unit", "day"}, {"start_at", start}, {"duration", 1}},
+                     as(other_org));
     };
     std::thread other(send, 1);
     send(0);

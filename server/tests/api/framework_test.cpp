@@ -35,15 +35,31 @@ TEST_F(FrameworkTest, FailuresComeAsEnvelopesInTheLanguageAskedFor) {
   };
   const Case cases[] = {
       {"GET", "/no-such-thing", {}, 404, "NOT_FOUND", "العنوان المطلوب غير موجود."},
-      {"GET", "/no-such-thing", {{"Accept-Language", "en-GB,en;q=0.8"}}, 404, "NOT_FOUND",
+      {"GET",
+       "/no-such-thing",
+       {{"Accept-Language", "en-GB,en;q=0.8"}},
+       404,
+       "NOT_FOUND",
        "Nothing exists at this address."},
       {"GET", "//index.html", {}, 404, "NOT_FOUND", "العنوان المطلوب غير موجود."},
-      {"DELETE", "/app-version", {{"Accept-Language", "en"}}, 405, "METHOD_NOT_ALLOWED",
+      {"DELETE",
+       "/app-version",
+       {{"Accept-Language", "en"}},
+       405,
+       "METHOD_NOT_ALLOWED",
        "This action is not available at this address."},
-      {"GET", "/settings/session", {{"Accept-Language", "ar"}}, 401, "UNAUTHENTICATED",
+      {"GET",
+       "/settings/session",
+       {{"Accept-Language", "ar"}},
+       401,
+       "UNAUTHENTICATED",
        "انتهت الجلسة أو لم تسجّل الدخول. سجّل الدخول للمتابعة."},
-      {"GET", "/settings/session", {{"Accept-Language", "en"}, {"Authorization", "Bearer forged"}}, 401,
-       "UNAUTHENTICATED", "You are not signed in or your session has ended. Sign in to continue."},
+      {"GET",
+       "/settings/session",
+       {{"Accept-Language", "en"}, {"Authorization", "Bearer forged"}},
+       401,
+       "UNAUTHENTICATED",
+       "You are not signed in or your session has ended. Sign in to continue."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path);
@@ -83,7 +99,7 @@ TEST_F(FrameworkTest, ClientsOlderThanTheOldestVersionGet426) {
       {{{"X-Client", "windows"}, {"X-App-Version", "1.10.0"}}, 401},  // passes the gate, then needs a sign-in
       {{{"X-Client", "windows"}, {"X-App-Version", "1.11"}}, 401},
       {{{"X-Client", "windows"}, {"X-App-Version", "2.0.0"}}, 401},
-      {{}, 401},                                                      // browsers send no version
+      {{}, 401},                                                     // browsers send no version
       {{{"X-Client", "android"}, {"X-App-Version", "1.0.0"}}, 401},  // android's own minimum is 0.0.0
   };
   for (const auto& c : cases) {
@@ -143,8 +159,8 @@ class SmallLimitsTest : public ApiTest {
 };
 
 TEST_F(SmallLimitsTest, AnOversizedBodyGets413AsAnEnvelope) {
-  auto answer = raw("POST", "/auth/login", std::string(100 * 1024, 'x'), "application/json",
-                    {{"Accept-Language", "en"}});
+  auto answer =
+      raw("POST", "/auth/login", std::string(100 * 1024, 'x'), "application/json", {{"Accept-Language", "en"}});
   EXPECT_EQ(answer.status, 413);
   EXPECT_EQ(answer.error_code(), "PAYLOAD_TOO_LARGE");
   EXPECT_EQ(answer.body["error"]["message"], "The request is larger than allowed.");

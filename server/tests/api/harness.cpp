@@ -132,8 +132,7 @@ void expect_as_table_says(const Answer& answer, char letter, const std::string& 
   int status = allowed_status;
   std::string code;
   switch (letter) {
-    case 'y':
-      break;
+    case 'y': break;
     case 'F':
       status = 403;
       code = "FORBIDDEN";
@@ -146,8 +145,7 @@ void expect_as_table_says(const Answer& answer, char letter, const std::string& 
       status = 404;
       code = "NOT_FOUND";
       break;
-    default:
-      ADD_FAILURE() << what << ": the table has no letter " << letter;
+    default: ADD_FAILURE() << what << ": the table has no letter " << letter;
   }
   EXPECT_EQ(answer.status, status) << what << ": " << answer.body.dump();
   EXPECT_EQ(answer.error_code(), code) << what;

@@ -74,16 +74,18 @@ class SmallBodyLimit : public ApiTest {
 // not at the end the client chooses (here: none).
 TEST_F(SmallBodyLimit, AChunkedBodyStopsBeingReadAtTheCap) {
   Socket endless(port());
-  endless.send("POST /api/v1/auth/logout HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
-               "Transfer-Encoding: chunked\r\n\r\n");
+  endless.send(
+      "POST /api/v1/auth/logout HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n");
   for (int i = 0; i < 32 && endless.send(chunk(std::string(8 * 1024, ' '))); ++i) {
   }
   EXPECT_EQ(endless.status_line(3s), "HTTP/1.1 413 Payload Too Large");
 
   Socket whole(port());
-  whole.send("POST /api/v1/auth/logout HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
-             "Transfer-Encoding: chunked\r\n\r\n" +
-             chunk("{\"refresh_token\":") + chunk("\"\"}") + "0\r\n\r\n");
+  whole.send(
+      "POST /api/v1/auth/logout HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n" +
+      chunk("{\"refresh_token\":") + chunk("\"\"}") + "0\r\n\r\n");
   EXPECT_EQ(whole.status_line(3s), "HTTP/1.1 204 No Content") << "a chunked body under the cap is read";
 }
 
@@ -185,8 +187,8 @@ TEST_F(HostileClients, HostileValuesAreTakenLiterally) {
             422);
   EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "admin@dunvelo.test"}, {"password", "' OR '1'='1"}}).status,
             422);
-  const auto listed = call("GET", "/notifications?page=1%20OR%201=1&per_page=1;DROP%20TABLE%20users;--", std::nullopt,
-                           employee);
+  const auto listed =
+      call("GET", "/notifications?page=1%20OR%201=1&per_page=1;DROP%20TABLE%20users;--", std::nullopt, employee);
   EXPECT_EQ(listed.status, 200);
   EXPECT_EQ(listed.body["meta"]["page"], 1);
 

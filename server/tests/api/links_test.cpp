@@ -93,7 +93,8 @@ TEST_F(LinksTest, AConfirmationThatFailsLeavesTheLinkUsable) {
   call("POST", "/me/email/resend", {}, bearer(session));
   const auto token = link_token(last_mail_body("unverified@dunvelo.test"));
   db()->execute_script(
-      "CREATE TRIGGER refuse_confirming BEFORE UPDATE OF email_verified ON users BEGIN SELECT RAISE(FAIL, 'down'); END");
+      "CREATE TRIGGER refuse_confirming BEFORE UPDATE OF email_verified ON users BEGIN SELECT RAISE(FAIL, 'down'); "
+      "END");
   EXPECT_EQ(verify(token).status, 500);
   db()->execute_script("DROP TRIGGER refuse_confirming");
   EXPECT_EQ(verify(token).status, 204) << "the failed attempt did not spend the link";
@@ -136,8 +137,9 @@ TEST_F(LinksTest, EveryOutstandingResetLinkDiesWithThePasswordItWasFor) {
   EXPECT_EQ(reset(second, "Third-password-3").error_code(), "LINK_INVALID") << "after a reset";
 
   const auto third = reset_token("employee@dunvelo.test");
-  auto changed = call("POST", "/me/password", Json{{"current_password", "Brand-new-pass-1"}, {"password", "Another-pass-99"}},
-                      bearer(sign_in("employee@dunvelo.test", "Brand-new-pass-1")));
+  auto changed =
+      call("POST", "/me/password", Json{{"current_password", "Brand-new-pass-1"}, {"password", "Another-pass-99"}},
+           bearer(sign_in("employee@dunvelo.test", "Brand-new-pass-1")));
   ASSERT_EQ(changed.status, 200) << changed.body.dump();
   EXPECT_EQ(reset(third, "Third-password-3").error_code(), "LINK_INVALID") << "after a password change";
   sign_in("employee@dunvelo.test", "Another-pass-99");

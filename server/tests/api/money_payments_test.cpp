@@ -18,8 +18,8 @@ const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR receipt"s;
 const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\n%%EOF\n"s;
 
 std::string field_error(const Answer& answer, const std::string& field) {
-  const auto fields = answer.body.is_object() ? answer.body.value("/error/fields"_json_pointer, Json::object())
-                                              : Json::object();
+  const auto fields =
+      answer.body.is_object() ? answer.body.value("/error/fields"_json_pointer, Json::object()) : Json::object();
   return fields.value(field, "");
 }
 
@@ -34,9 +34,10 @@ class Money : public ApiTest {
     // Counts in the audit log, in the confirming transaction; captures nothing
     // that a later test could outlive.
     money::on_paid(kind, [](db::Connection& db, const std::string& subject_id, const auth::User& staff) {
-      db.run("INSERT INTO audit_log (at, actor_id, action, subject_type, subject_id) VALUES (0, ?, 'test.paid', "
-             "'solution', ?)",
-             staff.id, subject_id);
+      db.run(
+          "INSERT INTO audit_log (at, actor_id, action, subject_type, subject_id) VALUES (0, ?, 'test.paid', "
+          "'solution', ?)",
+          staff.id, subject_id);
     });
   }
 
@@ -245,9 +246,7 @@ TEST_F(Money, DecisionsRepeatedWithTheirKeyGetTheFirstAnswerAndChangeNothing) {
 
 class MoneyLostAnswer : public Money {
  protected:
-  void configure(http::Config& config) override {
-    config.lose_receipt_answers = std::make_shared<std::atomic<int>>(1);
-  }
+  void configure(http::Config& config) override { config.lose_receipt_answers = std::make_shared<std::atomic<int>>(1); }
 };
 
 TEST_F(MoneyLostAnswer, RetryAfterALostAnswerGetsTheStoredReceipt) {
@@ -341,8 +340,8 @@ TEST_F(Money, ConfirmRejectAndRefundFollowTheReceiptStates) {
     titles.push_back(told.text(0));
     EXPECT_FALSE(told.text(1).empty());
   }
-  EXPECT_EQ(titles, (std::vector<std::string>{"Receipt rejected", "Payment confirmed", "Refund recorded",
-                                              "Refund recorded"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Receipt rejected", "Payment confirmed", "Refund recorded", "Refund recorded"}));
   EXPECT_EQ(count("SELECT count(*) FROM audit_log WHERE action LIKE 'payment.%' AND subject_id IN "
                   "(SELECT id FROM payments WHERE charge_id = ?)",
                   made.charge_id),
@@ -380,9 +379,9 @@ TEST_F(Money, ARecordCancelledAfterPaymentShowsRefundDueUntilRefunded) {
   };
   EXPECT_EQ(listed(payment)["refund_due"], true);
   EXPECT_EQ(charge_status(paid.charge_id), "paid");
-  ASSERT_EQ(call("POST", "/payments/" + payment + "/refunds", Json{{"amount", 100}, {"reason", "cancelled"}}, staff)
-                .status,
-            200);
+  ASSERT_EQ(
+      call("POST", "/payments/" + payment + "/refunds", Json{{"amount", 100}, {"reason", "cancelled"}}, staff).status,
+      200);
   EXPECT_EQ(listed(payment)["refund_due"], false);
   EXPECT_EQ(charge_status(paid.charge_id), "refunded");
 
@@ -482,8 +481,8 @@ TEST_F(Money, PaymentsListFiltersAndReferenceCheck) {
     const char* reference;
     bool used;
   };
-  for (const auto& check : {Check{"FT-99812", true}, Check{"  ft-99812 ", true}, Check{"FT-9981", false},
-                            Check{"   ", false}}) {
+  for (const auto& check :
+       {Check{"FT-99812", true}, Check{"  ft-99812 ", true}, Check{"FT-9981", false}, Check{"   ", false}}) {
     const auto query = httplib::detail::encode_query_param(check.reference);
     const auto answer = call("GET", "/payments/reference-check?reference=" + query, {}, staff);
     ASSERT_EQ(answer.status, 200);

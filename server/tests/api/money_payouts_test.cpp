@@ -46,8 +46,8 @@ TEST_F(MoneyPayouts, BalancesArePerPayeeAndCurrencyAndAPayoutPaysExactlyItsEarni
   EXPECT_GT(sdg, 0);
   EXPECT_GT(usd, 0);
   const auto balances = call("GET", "/payouts/balances", {}, admin).body["data"];
-  const auto partner_rows = std::count_if(balances.begin(), balances.end(),
-                                          [&](const Json& item) { return item["payee_id"] == partner; });
+  const auto partner_rows =
+      std::count_if(balances.begin(), balances.end(), [&](const Json& item) { return item["payee_id"] == partner; });
   EXPECT_EQ(partner_rows, 2);
   for (const auto& item : balances)
     if (item["payee_id"] == partner) {
@@ -211,8 +211,12 @@ TEST_F(MoneyPayouts, EachRoleReachesOnlyItsMoneyEndpoints) {
       {"GET", "/payouts/balances", nullptr},
       {"GET", "/payouts/unpaid/" + partner, nullptr},
       {"GET", "/payouts?page=1", nullptr},
-      {"POST", "/payouts", Json{{"payee_id", partner}, {"currency", "SDG"}, {"earning_ids", {1}}, {"reference", "r"},
-                                {"paid_at", "2026-01-01"}}},
+      {"POST", "/payouts",
+       Json{{"payee_id", partner},
+            {"currency", "SDG"},
+            {"earning_ids", {1}},
+            {"reference", "r"},
+            {"paid_at", "2026-01-01"}}},
   };
   struct Who {
     const char* email;
@@ -225,8 +229,10 @@ TEST_F(MoneyPayouts, EachRoleReachesOnlyItsMoneyEndpoints) {
     const auto check = [&](const Case& c, bool allowed) {
       const auto body = c.body.is_null() ? std::nullopt : std::optional<Json>(c.body);
       const auto answer = call(c.method, c.path, body, headers);
-      if (allowed) EXPECT_NE(answer.status, 403) << who.email << " " << c.path;
-      else EXPECT_EQ(answer.status, 403) << who.email << " " << c.path << ": " << answer.body.dump();
+      if (allowed)
+        EXPECT_NE(answer.status, 403) << who.email << " " << c.path;
+      else
+        EXPECT_EQ(answer.status, 403) << who.email << " " << c.path << ": " << answer.body.dump();
     };
     for (const auto& c : staff_only) check(c, who.staff);
     for (const auto& c : admin_only) check(c, who.admin);

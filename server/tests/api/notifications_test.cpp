@@ -60,11 +60,8 @@ TEST_F(Notifications, PerPageHonouredWithinLimits) {
     int per_page;
   };
   const Case cases[] = {
-      {"?per_page=1", 1, 1},
-      {"?per_page=50", 50, 50},
-      {"?per_page=100000", 100, 100},
-      {"?per_page=0", 1, 1},
-      {"?per_page=abc", 20, 20},
+      {"?per_page=1", 1, 1}, {"?per_page=50", 50, 50},  {"?per_page=100000", 100, 100},
+      {"?per_page=0", 1, 1}, {"?per_page=abc", 20, 20},
   };
   for (const Case& c : cases) {
     const Answer answer = list(employee, c.query);
@@ -102,8 +99,7 @@ TEST_F(Notifications, ReadingOnlyOnesOwn) {
 
   // Another user's notification is answered as if it did not exist.
   const long long theirs = list(employee).body["data"][0]["id"];
-  const Answer refused =
-      call("POST", "/notifications/" + std::to_string(theirs) + "/read", std::nullopt, admin);
+  const Answer refused = call("POST", "/notifications/" + std::to_string(theirs) + "/read", std::nullopt, admin);
   EXPECT_EQ(refused.status, 404);
   EXPECT_EQ(refused.error_code(), "NOT_FOUND");
   EXPECT_EQ(unread(employee), employee_unread);
@@ -126,8 +122,8 @@ TEST_F(Notifications, ReadAllTouchesOnlyTheCaller) {
 
 TEST_F(Notifications, EachAccountSeesItsOwnList) {
   std::set<long long> seen;
-  for (const char* email : {"admin@dunvelo.test", "org@dunvelo.test", "driver@dunvelo.test",
-                            "unverified@dunvelo.test"}) {
+  for (const char* email :
+       {"admin@dunvelo.test", "org@dunvelo.test", "driver@dunvelo.test", "unverified@dunvelo.test"}) {
     const Answer answer = list(bearer(sign_in(email)), "?per_page=100");
     ASSERT_EQ(answer.status, 200) << email << ": " << answer.body.dump();
     EXPECT_FALSE(answer.body["data"].empty()) << email;
@@ -142,8 +138,7 @@ TEST_F(Notifications, NewOnesComeFirstWithALargerId) {
   const Json before = list(driver).body;
   {
     auto lease = db();
-    notifications::notify(*lease, login["user"]["id"],
-                          {"توصيلة قريبة منك", "Delivery near you", "", "", "/available"});
+    notifications::notify(*lease, login["user"]["id"], {"توصيلة قريبة منك", "Delivery near you", "", "", "/available"});
   }
   const Json after = list(driver, "", "en").body;
   EXPECT_GT(after["data"][0]["id"].get<long long>(), before["data"][0]["id"].get<long long>());

@@ -92,8 +92,8 @@ class Procurement : public ApiTest {
     EXPECT_EQ(quote(id, invited, {100, 40}).status, 200);
     std::optional<Answer> settled;
     if (status == "awarded")
-      settled = call("POST", "/quote-requests/" + id + "/award", Json{{"quote_id", quote_of(id, invited)["id"]}},
-                     as(admin));
+      settled =
+          call("POST", "/quote-requests/" + id + "/award", Json{{"quote_id", quote_of(id, invited)["id"]}}, as(admin));
     if (status == "closed") settled = call("POST", "/quote-requests/" + id + "/close", Json::object(), as(admin));
     if (settled) {
       EXPECT_EQ(settled->status, 200) << settled->body.dump();
@@ -144,18 +144,18 @@ class Procurement : public ApiTest {
 // F 403 FORBIDDEN, S 409 QUOTE_STATE, N 404 NOT_FOUND. The requests are the
 // client's; from `open` on the invited supplier was asked and has quoted.
 const ActionRow table[] = {
-    {admin, "view", "yyyy"},        {admin, "send", "yySS"},        {admin, "award", "SySS"},
-    {admin, "close", "yySS"},       {admin, "quote", "FFFF"},       {employee, "view", "yyyy"},
-    {employee, "send", "yySS"},     {employee, "award", "SySS"},    {employee, "close", "yySS"},
-    {employee, "quote", "FFFF"},    {client, "view", "yyyy"},       {client, "send", "FFFF"},
-    {client, "award", "FFFF"},      {client, "close", "FFFF"},      {client, "quote", "FFFF"},
-    {other_client, "view", "NNNN"}, {other_client, "send", "NNNN"}, {other_client, "award", "NNNN"},
+    {admin, "view", "yyyy"},         {admin, "send", "yySS"},         {admin, "award", "SySS"},
+    {admin, "close", "yySS"},        {admin, "quote", "FFFF"},        {employee, "view", "yyyy"},
+    {employee, "send", "yySS"},      {employee, "award", "SySS"},     {employee, "close", "yySS"},
+    {employee, "quote", "FFFF"},     {client, "view", "yyyy"},        {client, "send", "FFFF"},
+    {client, "award", "FFFF"},       {client, "close", "FFFF"},       {client, "quote", "FFFF"},
+    {other_client, "view", "NNNN"},  {other_client, "send", "NNNN"},  {other_client, "award", "NNNN"},
     {other_client, "close", "NNNN"}, {other_client, "quote", "NNNN"}, {invited, "view", "Nyyy"},
-    {invited, "send", "NFFF"},      {invited, "award", "NFFF"},     {invited, "close", "NFFF"},
-    {invited, "quote", "NySS"},     {uninvited, "view", "NNNN"},    {uninvited, "send", "NNNN"},
-    {uninvited, "award", "NNNN"},   {uninvited, "close", "NNNN"},   {uninvited, "quote", "NNNN"},
-    {driver, "view", "FFFF"},       {driver, "send", "FFFF"},       {driver, "award", "FFFF"},
-    {driver, "close", "FFFF"},      {driver, "quote", "FFFF"},
+    {invited, "send", "NFFF"},       {invited, "award", "NFFF"},      {invited, "close", "NFFF"},
+    {invited, "quote", "NySS"},      {uninvited, "view", "NNNN"},     {uninvited, "send", "NNNN"},
+    {uninvited, "award", "NNNN"},    {uninvited, "close", "NNNN"},    {uninvited, "quote", "NNNN"},
+    {driver, "view", "FFFF"},        {driver, "send", "FFFF"},        {driver, "award", "FFFF"},
+    {driver, "close", "FFFF"},       {driver, "quote", "FFFF"},
 };
 const char* const statuses[] = {"submitted", "open", "awarded", "closed"};
 
@@ -190,8 +190,8 @@ TEST_F(Procurement, sending_asks_each_supplier_once_and_only_suppliers) {
   const Answer again = send(id, {invited, "cement.supplier@dunvelo.test"}, employee);
   ASSERT_EQ(again.status, 200) << again.body.dump();
   EXPECT_EQ(quote_statuses(id), (std::map<std::string, std::string>{{invited, "quoted"},
-                                                                     {"food.supplier@dunvelo.test", "invited"},
-                                                                     {"cement.supplier@dunvelo.test", "invited"}}));
+                                                                    {"food.supplier@dunvelo.test", "invited"},
+                                                                    {"cement.supplier@dunvelo.test", "invited"}}));
   EXPECT_EQ(told(invited, link), 1);
   EXPECT_EQ(told("cement.supplier@dunvelo.test", link), 1);
 
@@ -237,15 +237,18 @@ TEST_F(Procurement, a_quote_prices_every_item_once_and_the_server_adds_it_up) {
        Json::array({{{"item_id", ids[0]}, {"unit_price", 1}}, {{"item_id", ids[1]}, {"unit_price", 1}}}), "lines",
        "custom"},
       {"an item twice",
-       Json::array({{{"item_id", ids[0]}, {"unit_price", 1}}, {{"item_id", ids[0]}, {"unit_price", 2}},
+       Json::array({{{"item_id", ids[0]}, {"unit_price", 1}},
+                    {{"item_id", ids[0]}, {"unit_price", 2}},
                     {{"item_id", ids[2]}, {"unit_price", 1}}}),
        "lines", "custom"},
       {"another request's item",
-       Json::array({{{"item_id", ids[0]}, {"unit_price", 1}}, {{"item_id", foreign_item}, {"unit_price", 1}},
+       Json::array({{{"item_id", ids[0]}, {"unit_price", 1}},
+                    {{"item_id", foreign_item}, {"unit_price", 1}},
                     {{"item_id", ids[2]}, {"unit_price", 1}}}),
        "lines.1.item_id", "invalid_value"},
       {"a price of nothing",
-       Json::array({{{"item_id", ids[0]}, {"unit_price", 0}}, {{"item_id", ids[1]}, {"unit_price", 1}},
+       Json::array({{{"item_id", ids[0]}, {"unit_price", 0}},
+                    {{"item_id", ids[1]}, {"unit_price", 1}},
                     {{"item_id", ids[2]}, {"unit_price", 1}}}),
        "lines.0.unit_price", "too_small"},
   };
@@ -283,9 +286,9 @@ TEST_F(Procurement, a_quote_prices_every_item_once_and_the_server_adds_it_up) {
   EXPECT_EQ(call("GET", "/quote-requests/" + id + "/quotes", {}, as(invited)).status, 403);
 
   // Ten million at the highest price is more than a total may hold.
-  const Answer bulk = call("POST", "/quote-requests",
-                           new_request(Json::array({{{"name", "Sand"}, {"quantity", 10'000'000}, {"unit", "kg"}}})),
-                           as(admin));
+  const Answer bulk =
+      call("POST", "/quote-requests",
+           new_request(Json::array({{{"name", "Sand"}, {"quantity", 10'000'000}, {"unit", "kg"}}})), as(admin));
   const std::string bulk_id = bulk.body["data"]["id"];
   ASSERT_EQ(send(bulk_id, {invited}).status, 200);
   EXPECT_EQ(quote(bulk_id, invited, {1e9}).body["error"]["fields"]["lines"], "too_big");
@@ -312,13 +315,13 @@ TEST_F(Procurement, the_award_settles_every_quote_and_tells_each_supplier) {
   EXPECT_EQ(awarded.body["data"]["status"], "awarded");
   EXPECT_EQ(awarded.body["data"]["actions"], Json::array());
   EXPECT_EQ(quote_statuses(id), (std::map<std::string, std::string>{{invited, "not_awarded"},
-                                                                     {"food.supplier@dunvelo.test", "awarded"},
-                                                                     {"cement.supplier@dunvelo.test", "not_awarded"}}));
+                                                                    {"food.supplier@dunvelo.test", "awarded"},
+                                                                    {"cement.supplier@dunvelo.test", "not_awarded"}}));
   const std::string link = "/quotes/" + id;
-  for (const auto& [email, title] : std::map<std::string, std::string>{{invited, "Your quote was not chosen"},
-                                                                       {"food.supplier@dunvelo.test", "Your quote won"},
-                                                                       {"cement.supplier@dunvelo.test",
-                                                                        "Your quote was not chosen"}}) {
+  for (const auto& [email, title] :
+       std::map<std::string, std::string>{{invited, "Your quote was not chosen"},
+                                          {"food.supplier@dunvelo.test", "Your quote won"},
+                                          {"cement.supplier@dunvelo.test", "Your quote was not chosen"}}) {
     auto row = db()->query("SELECT title_en FROM notifications WHERE user_id = ? AND link = ? ORDER BY id DESC",
                            user_id(email), link);
     ASSERT_TRUE(row.step()) << email;
@@ -360,9 +363,10 @@ TEST_F(Procurement, two_staff_settling_one_request_at_once_one_wins) {
       const std::string status = status_of(id);
       EXPECT_TRUE(status == "awarded" || status == "closed") << status;
       EXPECT_EQ(told(invited, "/quotes/" + id), 2) << "asked, then told the outcome once";
-      auto audited = db()->query("SELECT count(*) FROM audit_log WHERE subject_id = ? AND action IN "
-                                 "('quote.award', 'quote.close')",
-                                 id);
+      auto audited = db()->query(
+          "SELECT count(*) FROM audit_log WHERE subject_id = ? AND action IN "
+          "('quote.award', 'quote.close')",
+          id);
       audited.step();
       EXPECT_EQ(audited.integer(0), 1);
     }
@@ -392,10 +396,16 @@ TEST_F(Procurement, a_request_is_checked_item_by_item_and_against_stored_data) {
       {"too much", Json::array({item("Rice", 10'000'000.01)}), {}, "items.0.quantity", "too_big"},
       {"no items", Json::array(), {}, "items", "too_small"},
       {"101 items", hundred_and_one, {}, "items", "too_big"},
-      {"unknown city", Json::array({good}), {{"delivery_city_id", std::string(26, 'Z')}}, "delivery_city_id",
+      {"unknown city",
+       Json::array({good}),
+       {{"delivery_city_id", std::string(26, 'Z')}},
+       "delivery_city_id",
        "invalid_value"},
       {"yesterday", Json::array({good}), {{"needed_by", "2000-01-01"}}, "needed_by", "past"},
-      {"a supplier as client", Json::array({good}), {{"organization_id", user_id(invited)}}, "organization_id",
+      {"a supplier as client",
+       Json::array({good}),
+       {{"organization_id", user_id(invited)}},
+       "organization_id",
        "invalid_value"},
   };
   const auto requests = [&] {
@@ -535,8 +545,8 @@ TEST_F(Procurement, staff_and_the_owner_keep_a_catalogue_and_nobody_else) {
     const char* who;
     const char* expected;  // list, change catalogue, add, change product, remove: y, F 403
   };
-  const Case cases[] = {{admin, "yyyyy"}, {employee, "yyyyy"}, {invited, "yyyyy"}, {uninvited, "FFFFF"},
-                        {client, "FFFFF"}, {driver, "FFFFF"}};
+  const Case cases[] = {{admin, "yyyyy"},     {employee, "yyyyy"}, {invited, "yyyyy"},
+                        {uninvited, "FFFFF"}, {client, "FFFFF"},   {driver, "FFFFF"}};
   for (const Case& c : cases) {
     const Answer answers[] = {
         call("GET", "/products?catalog_id=" + owner_catalog, {}, as(c.who)),
@@ -588,8 +598,7 @@ TEST_F(Procurement, a_product_shows_only_a_picture_its_keeper_may_use) {
       {"no such file", std::string(26, 'F'), false},
   };
   for (const Case& c : cases) {
-    const Answer answer =
-        call("POST", "/products", Json{{"name", "Cement"}, {"image_file_id", c.image}}, as(invited));
+    const Answer answer = call("POST", "/products", Json{{"name", "Cement"}, {"image_file_id", c.image}}, as(invited));
     EXPECT_EQ(answer.status, c.accepted ? 201 : 422) << c.what << answer.body.dump();
     if (!c.accepted) {
       EXPECT_EQ(answer.body["error"]["fields"]["image_file_id"], "invalid_value") << c.what;

@@ -46,10 +46,8 @@ TEST_F(ReferenceStates, CapitalsAtTheirPlaces) {
     double lat, lng;
   };
   const Capital capitals[] = {
-      {"Khartoum", "Khartoum", "الخرطوم", 15.50, 32.56},
-      {"Red Sea", "Port Sudan", "بورتسودان", 19.62, 37.22},
-      {"North Darfur", "El Fasher", "الفاشر", 13.63, 25.35},
-      {"Al Jazirah", "Wad Madani", "ود مدني", 14.40, 33.52},
+      {"Khartoum", "Khartoum", "الخرطوم", 15.50, 32.56},     {"Red Sea", "Port Sudan", "بورتسودان", 19.62, 37.22},
+      {"North Darfur", "El Fasher", "الفاشر", 13.63, 25.35}, {"Al Jazirah", "Wad Madani", "ود مدني", 14.40, 33.52},
       {"River Nile", "Ad Damir", "الدامر", 17.59, 33.96},
   };
   EXPECT_EQ(states[0]["name_en"], "Khartoum");

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* admin = "admin@dunvelo.test";
 constexpr const char* client = "company@dunvelo.test";  // books the partner's truck
 constexpr const char* other_org = "org@dunvelo.test";
-constexpr const char* owner = "partner@dunvelo.test";   // owns PRT 4001
+constexpr const char* owner = "partner@dunvelo.test";  // owns PRT 4001
 constexpr const char* driver = "driver@dunvelo.test";
 
 class Rentals : public ApiTest {
@@ -87,12 +87,12 @@ class Rentals : public ApiTest {
 // One letter per status: requested, confirmed, active, completed, cancelled.
 // y allowed, F 403 FORBIDDEN, S 409 RENTAL_STATE, N 404 NOT_FOUND.
 const ActionRow table[] = {
-    {admin, "view", "yyyyy"},     {admin, "start", "SySSS"},     {admin, "complete", "SSySS"},
-    {admin, "cancel", "yySSS"},   {client, "view", "yyyyy"},     {client, "start", "FFFFF"},
-    {client, "complete", "FFFFF"}, {client, "cancel", "yySSS"},  {owner, "view", "yyyyy"},
-    {owner, "start", "SySSS"},    {owner, "complete", "SSySS"},  {owner, "cancel", "FFFFF"},
-    {other_org, "view", "NNNNN"}, {other_org, "start", "NNNNN"}, {other_org, "cancel", "NNNNN"},
-    {driver, "view", "NNNNN"},    {driver, "complete", "NNNNN"}, {driver, "cancel", "NNNNN"},
+    {admin, "view", "yyyyy"},      {admin, "start", "SySSS"},     {admin, "complete", "SSySS"},
+    {admin, "cancel", "yySSS"},    {client, "view", "yyyyy"},     {client, "start", "FFFFF"},
+    {client, "complete", "FFFFF"}, {client, "cancel", "yySSS"},   {owner, "view", "yyyyy"},
+    {owner, "start", "SySSS"},     {owner, "complete", "SSySS"},  {owner, "cancel", "FFFFF"},
+    {other_org, "view", "NNNNN"},  {other_org, "start", "NNNNN"}, {other_org, "cancel", "NNNNN"},
+    {driver, "view", "NNNNN"},     {driver, "complete", "NNNNN"}, {driver, "cancel", "NNNNN"},
 };
 
 TEST_F(Rentals, every_action_for_every_user_in_every_status) {
@@ -135,37 +135,81 @@ struct Refused {
 TEST_F(Rentals, bookings_are_refused_with_the_reason) {
   const std::string ahead = date_in(30);
   const Refused cases[] = {
-      {"vehicle under review", client, {{"plate", "PRT 4002"}, {"unit", "day"}, {"start_at", ahead}}, 409,
+      {"vehicle under review",
+       client,
+       {{"plate", "PRT 4002"}, {"unit", "day"}, {"start_at", ahead}},
+       409,
        "VEHICLE_NOT_OFFERED"},
-      {"vehicle paused", client, {{"plate", "KRT 1003"}, {"unit", "day"}, {"start_at", ahead}}, 409,
+      {"vehicle paused",
+       client,
+       {{"plate", "KRT 1003"}, {"unit", "day"}, {"start_at", ahead}},
+       409,
        "VEHICLE_NOT_OFFERED"},
-      {"no hour price", client, {{"plate", "KRT 1002"}, {"unit", "hour"}, {"start_at", ahead + "T10:00"}}, 422,
+      {"no hour price",
+       client,
+       {{"plate", "KRT 1002"}, {"unit", "hour"}, {"start_at", ahead + "T10:00"}},
+       422,
        "unit:no_price"},
-      {"no driver", client, {{"plate", "KRT 1002"}, {"unit", "day"}, {"start_at", ahead}, {"with_driver", true}}, 422,
+      {"no driver",
+       client,
+       {{"plate", "KRT 1002"}, {"unit", "day"}, {"start_at", ahead}, {"with_driver", true}},
+       422,
        "with_driver:no_driver"},
-      {"day with a time", client, {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead + "T10:00"}}, 422,
+      {"day with a time",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead + "T10:00"}},
+       422,
        "start_at:invalid_format"},
-      {"no such date", client, {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", "2031-02-30"}}, 422,
+      {"no such date",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", "2031-02-30"}},
+       422,
        "start_at:invalid_format"},
-      {"day yesterday", client, {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", date_in(-1)}}, 422,
+      {"day yesterday",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", date_in(-1)}},
+       422,
        "start_at:past"},
-      {"month yesterday", client, {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", date_in(-1)}}, 422,
+      {"month yesterday",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", date_in(-1)}},
+       422,
        "start_at:past"},
-      {"hour this morning", client, {{"plate", "PRT 4001"}, {"unit", "hour"}, {"start_at", date_in(-1) + "T23:59"}},
-       422, "start_at:past"},
-      {"241 hours", client, {{"plate", "PRT 4001"}, {"unit", "hour"}, {"start_at", ahead + "T10:00"}, {"duration", 241}},
-       422, "duration:too_big"},
-      {"366 days", client, {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"duration", 366}}, 422,
+      {"hour this morning",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "hour"}, {"start_at", date_in(-1) + "T23:59"}},
+       422,
+       "start_at:past"},
+      {"241 hours",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "hour"}, {"start_at", ahead + "T10:00"}, {"duration", 241}},
+       422,
        "duration:too_big"},
-      {"25 months", client, {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", ahead}, {"duration", 25}}, 422,
+      {"366 days",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"duration", 366}},
+       422,
        "duration:too_big"},
-      {"staff without client", admin, {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", nullptr}},
-       422, "organization_id:required"},
-      {"client not an organization", admin,
-       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", "partner"}}, 422,
+      {"25 months",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", ahead}, {"duration", 25}},
+       422,
+       "duration:too_big"},
+      {"staff without client",
+       admin,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", nullptr}},
+       422,
+       "organization_id:required"},
+      {"client not an organization",
+       admin,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", "partner"}},
+       422,
        "organization_id:invalid_value"},
-      {"for another organization", client,
-       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", "org"}}, 403, "FORBIDDEN"},
+      {"for another organization",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", "org"}},
+       403,
+       "FORBIDDEN"},
       {"vehicle partner", owner, {{"plate", "KRT 1001"}, {"unit", "day"}, {"start_at", ahead}}, 403, "FORBIDDEN"},
       {"driver", driver, {{"plate", "KRT 1001"}, {"unit", "day"}, {"start_at", ahead}}, 403, "FORBIDDEN"},
   };
@@ -181,8 +225,10 @@ TEST_F(Rentals, bookings_are_refused_with_the_reason) {
     body.erase("plate");
     if (!body.contains("duration")) body["duration"] = 1;
     if (body.contains("organization_id")) {
-      if (body["organization_id"].is_null()) body.erase("organization_id");
-      else body["organization_id"] = user_id(body["organization_id"].get<std::string>() + "@dunvelo.test");
+      if (body["organization_id"].is_null())
+        body.erase("organization_id");
+      else
+        body["organization_id"] = user_id(body["organization_id"].get<std::string>() + "@dunvelo.test");
     }
     auto headers = as(one.who);
     const Answer answer = call("POST", "/rentals", body, headers);
@@ -235,10 +281,8 @@ TEST_F(Rentals, intervals_are_read_in_khartoum_time_and_touching_ones_do_not_ove
   const std::string truck = vehicle("PRT 4001");
   std::map<std::string, std::string> made;
   for (const Step& step : steps) {
-    const Answer answer = book(client, {{"vehicle_id", truck},
-                                        {"unit", step.unit},
-                                        {"start_at", step.start_at},
-                                        {"duration", step.duration}});
+    const Answer answer = book(
+        client, {{"vehicle_id", truck}, {"unit", step.unit}, {"start_at", step.start_at}, {"duration", step.duration}});
     ASSERT_EQ(answer.status, step.status) << step.start_at << " " << step.unit << ": " << answer.body.dump();
     if (step.status == 409) {
       EXPECT_EQ(answer.error_code(), "VEHICLE_BUSY");
@@ -260,9 +304,7 @@ TEST_F(Rentals, of_two_bookings_racing_for_one_period_exactly_one_is_made) {
   for (int round = 0; round < 8; ++round) {
     const std::string start = date_in(100 + round * 3);
     Answer answers[2];
-    const auto send = [&](int i) {
-      answers[i] = book(i == 0 ? client : other_org, day_booking(truck, start, 2));
-    };
+    const auto send = [&](int i) { answers[i] = book(i == 0 ? client : other_org, day_booking(truck, start, 2)); };
     std::thread other(send, 1);
     send(0);
     other.join();
@@ -286,9 +328,10 @@ TEST_F(Rentals, unpaid_bookings_are_cancelled_at_their_deadline_unless_a_receipt
     EXPECT_NEAR(static_cast<double>(row.integer(0)), 24 * 3600.0, 5.0);
   }
   {
-    auto row = db()->query("SELECT c.due_at = r.start_at FROM charges c JOIN rentals r ON r.id = c.subject_id "
-                      "WHERE r.id = ?",
-                      soon);
+    auto row = db()->query(
+        "SELECT c.due_at = r.start_at FROM charges c JOIN rentals r ON r.id = c.subject_id "
+        "WHERE r.id = ?",
+        soon);
     ASSERT_TRUE(row.step());
     EXPECT_EQ(row.integer(0), 1);
   }

@@ -13,8 +13,8 @@ namespace dv::test {
 namespace {
 
 // Khartoum is UTC+2: 2021-04-01 starts at 2021-03-31 22:00 UTC.
-constexpr std::int64_t april_1 = 1617228000;     // 2021-03-31T22:00:00Z
-constexpr std::int64_t may_1 = 1619820000;       // 2021-04-30T22:00:00Z
+constexpr std::int64_t april_1 = 1617228000;  // 2021-03-31T22:00:00Z
+constexpr std::int64_t may_1 = 1619820000;    // 2021-04-30T22:00:00Z
 const std::string april = "from=2021-04-01&to=2021-04-30";
 
 class Reports : public ApiTest {
@@ -60,10 +60,11 @@ class Reports : public ApiTest {
                                                      .amount_cents = cents,
                                                      .currency = currency});
     // The seed helper decides an hour after the upload.
-    return money::seed_receipt(*db(), data_dir(), {.charge_id = charge,
-                                                   .status = "confirmed",
-                                                   .staff_id = user_id("employee@dunvelo.test"),
-                                                   .at = decided_at - 3600});
+    return money::seed_receipt(*db(), data_dir(),
+                               {.charge_id = charge,
+                                .status = "confirmed",
+                                .staff_id = user_id("employee@dunvelo.test"),
+                                .at = decided_at - 3600});
   }
 
   void refund(const std::string& payment_id, std::int64_t cents, std::int64_t at) {
@@ -76,8 +77,7 @@ class Reports : public ApiTest {
   void place(const std::string& table, const std::string& filter, std::int64_t at, const std::string& status) {
     std::string id;
     {
-      auto row = db()->query("SELECT id FROM " + table + " WHERE " + filter +
-                                 " AND created_at > ? ORDER BY id LIMIT 1",
+      auto row = db()->query("SELECT id FROM " + table + " WHERE " + filter + " AND created_at > ? ORDER BY id LIMIT 1",
                              may_1 + 86'400 * 400);
       ASSERT_TRUE(row.step()) << table;
       id = row.text(0);
@@ -152,16 +152,16 @@ TEST_F(Reports, RequestsCountKhartoumDaysPerServiceAndStatus) {
 }
 
 TEST_F(Reports, RevenueNetsRefundsMadeInTheRangePerKindAndCurrency) {
-  const auto delivery_sdg = paid_charge(money::delivery, 150'000, "SDG", april_1);          // in, first second
-  paid_charge(money::delivery, 2'550, "SDG", may_1 - 1);                                    // in, last second
-  paid_charge(money::delivery, 99'900, "SDG", april_1 - 1);                                 // March
-  paid_charge(money::delivery, 99'900, "SDG", may_1);                                       // May
+  const auto delivery_sdg = paid_charge(money::delivery, 150'000, "SDG", april_1);  // in, first second
+  paid_charge(money::delivery, 2'550, "SDG", may_1 - 1);                            // in, last second
+  paid_charge(money::delivery, 99'900, "SDG", april_1 - 1);                         // March
+  paid_charge(money::delivery, 99'900, "SDG", may_1);                               // May
   const auto rental_usd = paid_charge(money::rental, 40'000, "USD", april_1 + 86'400);
   const auto fleet_march = paid_charge(money::fleet_period, 70'000, "SDG", april_1 - 86'400);
   paid_charge(money::solution, 12'345, "USD", april_1 + 86'400 * 20);
 
   refund(delivery_sdg, 20'000, april_1 + 86'400 * 2);
-  refund(delivery_sdg, 5'000, may_1 + 10);       // May: not April's
+  refund(delivery_sdg, 5'000, may_1 + 10);  // May: not April's
   refund(rental_usd, 40'000, april_1 + 86'400 * 3);
   refund(fleet_march, 10'050, april_1 + 86'400 * 4);  // received in March, refunded in April
 
@@ -212,8 +212,11 @@ TEST_F(Reports, OwedIsTodaysUnpaidNetWhateverTheDates) {
     SCOPED_TRACE(range);
     const auto aisha = find_row(owed, {{"name", "Owed Aisha"}, {"currency", "SDG"}});
     ASSERT_NE(aisha, nullptr);
-    EXPECT_EQ(*aisha, Json({{"name", "Owed Aisha"}, {"phone", "0912000002"}, {"role", "driver"},
-                            {"currency", "SDG"}, {"amount", "900.00"}}));
+    EXPECT_EQ(*aisha, Json({{"name", "Owed Aisha"},
+                            {"phone", "0912000002"},
+                            {"role", "driver"},
+                            {"currency", "SDG"},
+                            {"amount", "900.00"}}));
     ASSERT_NE(find_row(owed, {{"name", "Owed Aisha"}, {"currency", "USD"}, {"amount", "180.00"}}), nullptr);
     ASSERT_NE(find_row(owed, {{"name", "Owed Bakri"}, {"currency", "SDG"}, {"amount", "900.00"}}), nullptr);
 
@@ -248,13 +251,13 @@ TEST_F(Reports, RangeAndNameRefusals) {
     }
   }
   // The longest range is three years to the day before.
-  EXPECT_EQ(call("GET", "/reports/revenue?from=2021-04-01&to=2024-03-31", std::nullopt, as("employee@dunvelo.test"))
-                .status,
-            200);
+  EXPECT_EQ(
+      call("GET", "/reports/revenue?from=2021-04-01&to=2024-03-31", std::nullopt, as("employee@dunvelo.test")).status,
+      200);
   // A single day is a range; an unknown report is not found.
-  EXPECT_EQ(call("GET", "/reports/requests?from=2021-04-01&to=2021-04-01", std::nullopt, as("admin@dunvelo.test"))
-                .status,
-            200);
+  EXPECT_EQ(
+      call("GET", "/reports/requests?from=2021-04-01&to=2021-04-01", std::nullopt, as("admin@dunvelo.test")).status,
+      200);
   EXPECT_EQ(call("GET", "/reports/users?" + april, std::nullopt, as("admin@dunvelo.test")).status, 404);
 }
 
@@ -337,8 +340,8 @@ TEST_F(Reports, EachExportIsAuditedAndReadingIsNot) {
   EXPECT_EQ(exports(), 0);
   ASSERT_EQ(csv("commission", "en", "from=2021-04-01&to=2021-04-15").status, 200);
   {
-    auto row = db()->query(
-        "SELECT actor_id, subject_type, subject_id, changes FROM audit_log WHERE action = 'report.export'");
+    auto row =
+        db()->query("SELECT actor_id, subject_type, subject_id, changes FROM audit_log WHERE action = 'report.export'");
     ASSERT_TRUE(row.step());
     EXPECT_EQ(row.text(0), user_id("admin@dunvelo.test"));
     EXPECT_EQ(row.text(1), "report");
@@ -357,9 +360,10 @@ TEST_F(Reports, AuditLogNewestFirstPagedWithActorsAndChanges) {
   const std::int64_t future = 4'000'000'000;  // after anything the demo wrote
   auto add = [&](std::int64_t at, const std::string& actor, const char* action,
                  const std::optional<std::string>& changes) {
-    db()->run("INSERT INTO audit_log (at, actor_id, action, subject_type, subject_id, changes) "
-              "VALUES (?, ?, ?, 'user', 'U1', ?)",
-              at, actor, action, changes);
+    db()->run(
+        "INSERT INTO audit_log (at, actor_id, action, subject_type, subject_id, changes) "
+        "VALUES (?, ?, ?, 'user', 'U1', ?)",
+        at, actor, action, changes);
   };
   add(future, admin, "test.first", std::string(R"({"status":["pending","active"]})"));
   add(future, erased, "test.second", std::nullopt);  // same second, written later

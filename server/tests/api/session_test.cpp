@@ -140,7 +140,9 @@ TEST_F(SessionTest, EndedAndExpiredSessionsAreRemovedAtTheNextSignIn) {
   const auto live_id = session_of(sign_in("employee@dunvelo.test"));
 
   sign_in("admin@dunvelo.test");
-  const auto exists = [&](const std::string& id) { return db()->query("SELECT 1 FROM sessions WHERE id = ?", id).step(); };
+  const auto exists = [&](const std::string& id) {
+    return db()->query("SELECT 1 FROM sessions WHERE id = ?", id).step();
+  };
   EXPECT_FALSE(exists(ended_id));
   EXPECT_FALSE(exists(expired_id));
   EXPECT_TRUE(exists(live_id));

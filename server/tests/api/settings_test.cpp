@@ -25,8 +25,8 @@ class Settings : public ApiTest {
 
   // The newest audit entry of an action: its subject id and its changes.
   std::pair<std::string, Json> last_audit(const std::string& action) {
-    auto row = db()->query("SELECT subject_id, changes FROM audit_log WHERE action = ? ORDER BY id DESC LIMIT 1",
-                           action);
+    auto row =
+        db()->query("SELECT subject_id, changes FROM audit_log WHERE action = ? ORDER BY id DESC LIMIT 1", action);
     if (!row.step()) return {"", nullptr};
     return {row.text(0), row.is_null(1) ? Json(nullptr) : Json::parse(row.text(1))};
   }
@@ -54,17 +54,28 @@ TEST_F(Settings, EveryLimitOfEveryRecord) {
   const std::map<std::string, Target> targets = {
       {"general", {"PUT", "/settings", Json::object()}},
       {"rates",
-       {"PUT", "/settings/delivery-categories/car",
+       {"PUT",
+        "/settings/delivery-categories/car",
         {{"base_fee", 3000}, {"per_km", 300}, {"per_kg", 20}, {"max_weight_kg", 500}}}},
       {"bank",
-       {"PUT", "/settings/bank-accounts/" + bank_id,
-        {{"bank_name", "Bank of Khartoum"}, {"account_name", "Dunvelo"}, {"account_number", "1002"},
-         {"currency", "SDG"}, {"active", true}}}},
-      {"state", {"PUT", "/settings/states/" + state_id, {{"name_ar", "كسلا"}, {"name_en", "Kassala"}, {"active", true}}}},
+       {"PUT",
+        "/settings/bank-accounts/" + bank_id,
+        {{"bank_name", "Bank of Khartoum"},
+         {"account_name", "Dunvelo"},
+         {"account_number", "1002"},
+         {"currency", "SDG"},
+         {"active", true}}}},
+      {"state",
+       {"PUT", "/settings/states/" + state_id, {{"name_ar", "كسلا"}, {"name_en", "Kassala"}, {"active", true}}}},
       {"city",
-       {"PUT", "/settings/cities/" + city_id,
-        {{"state_id", state_id}, {"name_ar", "حلفا الجديدة"}, {"name_en", "New Halfa"}, {"lat", 15.3},
-         {"lng", 35.6}, {"active", true}}}},
+       {"PUT",
+        "/settings/cities/" + city_id,
+        {{"state_id", state_id},
+         {"name_ar", "حلفا الجديدة"},
+         {"name_en", "New Halfa"},
+         {"lat", 15.3},
+         {"lng", 35.6},
+         {"active", true}}}},
   };
   const std::string ok;  // accepted
   struct Case {
@@ -208,7 +219,8 @@ TEST_F(Settings, OnlyAdminsReachTheSettings) {
   };
   for (const Endpoint& e : endpoints) {
     SCOPED_TRACE(std::string(e.method) + " " + e.path);
-    const std::optional<Json> body = std::string(e.method) == "GET" ? std::nullopt : std::optional<Json>(Json::object());
+    const std::optional<Json> body =
+        std::string(e.method) == "GET" ? std::nullopt : std::optional<Json>(Json::object());
     EXPECT_EQ(call(e.method, e.path, body, employee).status, 403);
     EXPECT_EQ(call(e.method, e.path, body, organization).status, 403);
     EXPECT_EQ(call(e.method, e.path, body).status, 401);
@@ -356,8 +368,10 @@ TEST_F(Settings, EveryChangeIsAuditedWithWhatChanged) {
   EXPECT_EQ(last_audit("settings.rates"), (std::pair<std::string, Json>{"truck", {{"per_km", {1200, 1300}}}}));
 
   const Answer bank = call("POST", "/settings/bank-accounts",
-                           Json{{"bank_name", "Bank of Khartoum"}, {"account_name", "Dunvelo"},
-                                {"account_number", " 77-1 "}, {"currency", "USD"}},
+                           Json{{"bank_name", "Bank of Khartoum"},
+                                {"account_name", "Dunvelo"},
+                                {"account_number", " 77-1 "},
+                                {"currency", "USD"}},
                            admin_);
   ASSERT_EQ(bank.status, 201) << bank.body.dump();
   const std::string bank_id = bank.body["data"]["id"];
@@ -370,8 +384,11 @@ TEST_F(Settings, EveryChangeIsAuditedWithWhatChanged) {
                                            {"currency", {nullptr, "USD"}},
                                            {"active", {nullptr, true}}}}));
   ASSERT_EQ(call("PUT", "/settings/bank-accounts/" + bank_id,
-                 Json{{"bank_name", "Bank of Khartoum"}, {"account_name", "Dunvelo"}, {"account_number", "77-1"},
-                      {"currency", "USD"}, {"active", false}},
+                 Json{{"bank_name", "Bank of Khartoum"},
+                      {"account_name", "Dunvelo"},
+                      {"account_number", "77-1"},
+                      {"currency", "USD"},
+                      {"active", false}},
                  admin_)
                 .status,
             200);
@@ -381,9 +398,9 @@ TEST_F(Settings, EveryChangeIsAuditedWithWhatChanged) {
   ASSERT_EQ(state.status, 201) << state.body.dump();
   const std::string state_id = state.body["data"]["id"];
   EXPECT_EQ(last_audit("state.create").second["name_en"], (Json{nullptr, "Abyei"}));
-  ASSERT_EQ(call("PUT", "/settings/states/" + state_id, Json{{"name_ar", "أبيي"}, {"name_en", "Abyei Area"}}, admin_)
-                .status,
-            200);
+  ASSERT_EQ(
+      call("PUT", "/settings/states/" + state_id, Json{{"name_ar", "أبيي"}, {"name_en", "Abyei Area"}}, admin_).status,
+      200);
   EXPECT_EQ(last_audit("state.update").second, (Json{{"name_en", {"Abyei", "Abyei Area"}}}));
 
   const Json town = {{"state_id", state_id}, {"name_ar", "أبيي"}, {"name_en", "Abyei"}, {"lat", 9.59}, {"lng", 28.43}};
@@ -408,20 +425,41 @@ TEST_F(Settings, NamesAreUniqueAmongTheirSiblings) {
     Json fields;
   };
   const std::vector<Case> cases = {
-      {"a state's English name in another case", "POST", "/settings/states",
-       {{"name_ar", "ولاية جديدة"}, {"name_en", "kassala"}}, 422, {{"name_en", "taken"}}},
-      {"both names of another state", "POST", "/settings/states", {{"name_ar", "كسلا"}, {"name_en", "Kassala"}}, 422,
-       {{"name_ar", "taken"}, {"name_en", "taken"}}},
-      {"a state keeps its own name", "PUT", "/settings/states/" + kassala,
-       {{"name_ar", "كسلا"}, {"name_en", "Kassala"}}, 200, nullptr},
-      {"a city named like one of the same state", "POST", "/settings/cities",
-       {{"state_id", kassala}, {"name_ar", "مدينة"}, {"name_en", "New Halfa"}, {"lat", 15}, {"lng", 35}}, 422,
+      {"a state's English name in another case",
+       "POST",
+       "/settings/states",
+       {{"name_ar", "ولاية جديدة"}, {"name_en", "kassala"}},
+       422,
        {{"name_en", "taken"}}},
-      {"a city named like one of another state", "POST", "/settings/cities",
-       {{"state_id", gedaref}, {"name_ar", "حلفا الجديدة"}, {"name_en", "New Halfa"}, {"lat", 14}, {"lng", 35}}, 201,
+      {"both names of another state",
+       "POST",
+       "/settings/states",
+       {{"name_ar", "كسلا"}, {"name_en", "Kassala"}},
+       422,
+       {{"name_ar", "taken"}, {"name_en", "taken"}}},
+      {"a state keeps its own name",
+       "PUT",
+       "/settings/states/" + kassala,
+       {{"name_ar", "كسلا"}, {"name_en", "Kassala"}},
+       200,
        nullptr},
-      {"a city of no state", "POST", "/settings/cities",
-       {{"state_id", std::string(26, '0')}, {"name_ar", "س"}, {"name_en", "S"}, {"lat", 14}, {"lng", 35}}, 422,
+      {"a city named like one of the same state",
+       "POST",
+       "/settings/cities",
+       {{"state_id", kassala}, {"name_ar", "مدينة"}, {"name_en", "New Halfa"}, {"lat", 15}, {"lng", 35}},
+       422,
+       {{"name_en", "taken"}}},
+      {"a city named like one of another state",
+       "POST",
+       "/settings/cities",
+       {{"state_id", gedaref}, {"name_ar", "حلفا الجديدة"}, {"name_en", "New Halfa"}, {"lat", 14}, {"lng", 35}},
+       201,
+       nullptr},
+      {"a city of no state",
+       "POST",
+       "/settings/cities",
+       {{"state_id", std::string(26, '0')}, {"name_ar", "س"}, {"name_en", "S"}, {"lat", 14}, {"lng", 35}},
+       422,
        {{"state_id", "invalid_value"}}},
   };
   for (const Case& c : cases) {
@@ -438,8 +476,8 @@ TEST_F(Settings, UnknownRecordsAreNotFound) {
   const Json rates = {{"base_fee", 1}, {"per_km", 1}, {"per_kg", 1}, {"max_weight_kg", 1}};
   const Json bank = {{"bank_name", "B"}, {"account_name", "A"}, {"account_number", "1"}, {"currency", "SDG"}};
   const Json state = {{"name_ar", "س"}, {"name_en", "S"}};
-  const Json city = {{"state_id", one("SELECT id FROM states LIMIT 1")}, {"name_ar", "س"}, {"name_en", "S"},
-                     {"lat", 1}, {"lng", 1}};
+  const Json city = {
+      {"state_id", one("SELECT id FROM states LIMIT 1")}, {"name_ar", "س"}, {"name_en", "S"}, {"lat", 1}, {"lng", 1}};
   const std::pair<std::string, Json> puts[] = {
       {"/settings/delivery-categories/bicycle", rates},
       {"/settings/bank-accounts/" + unknown, bank},

@@ -36,8 +36,8 @@ TEST_F(SignInTest, AnswersTokensAndTheUserRecordForEveryRoleAndState) {
     const auto& user = result["user"];
     EXPECT_EQ(user["email"], email);
     EXPECT_EQ(user["id"].get<std::string>().size(), 26u);
-    for (const char* member : {"name", "phone", "role", "organization_type", "status", "status_reason",
-                               "email_verified", "two_step"})
+    for (const char* member :
+         {"name", "phone", "role", "organization_type", "status", "status_reason", "email_verified", "two_step"})
       EXPECT_TRUE(user.contains(member)) << member;
     EXPECT_FALSE(user.contains("password_hash"));
     EXPECT_FALSE(user.contains("two_step_key"));

@@ -107,8 +107,8 @@ class Solutions : public ApiTest {
   // A solution of the client in a status, reached through the endpoints.
   std::string solution_in(const std::string& status) {
     const std::string id = create();
-    const std::vector<std::string> way = {"submitted", "pricing", "offered", "accepted", "payment_confirmed",
-                                          "in_progress", "completed"};
+    const std::vector<std::string> way = {"submitted",         "pricing",     "offered",  "accepted",
+                                          "payment_confirmed", "in_progress", "completed"};
     for (const std::string& step : way) {
       if (step == "submitted") {
         if (status == step) break;
@@ -150,8 +150,7 @@ class Solutions : public ApiTest {
 
   Answer upload(const std::string& by, const std::string& purpose = "attachment") {
     httplib::Client http("127.0.0.1", port());
-    httplib::MultipartFormDataItems items = {{"purpose", purpose, "", ""},
-                                             {"file", png, "terms.png", "image/png"}};
+    httplib::MultipartFormDataItems items = {{"purpose", purpose, "", ""}, {"file", png, "terms.png", "image/png"}};
     const auto result = http.Post("/api/v1/files", as(by), items);
     Answer answer;
     if (!result) return answer;
@@ -213,7 +212,7 @@ const ActionRow table[] = {
     {driver, "add_delivery", "NNNNNNNN"},
     {driver, "start", "NNNNNNNN"},
 };
-const char* const statuses[] = {"submitted", "declined",    "pricing",  "offered",
+const char* const statuses[] = {"submitted", "declined",          "pricing",     "offered",
                                 "accepted",  "payment_confirmed", "in_progress", "completed"};
 // The table's column of each status above.
 const int column_of[] = {0, 4, 1, 2, 3, 5, 6, 7};
@@ -262,20 +261,37 @@ TEST_F(Solutions, creation_is_checked_and_tells_the_other_side) {
   };
   const Case cases[] = {
       {"an inactive city", admin, {{"destination_city_id", closed_city}}, 422, "destination_city_id:invalid_value"},
-      {"an unknown city", admin, {{"destination_city_id", std::string(26, 'C')}}, 422,
+      {"an unknown city",
+       admin,
+       {{"destination_city_id", std::string(26, 'C')}},
+       422,
        "destination_city_id:invalid_value"},
       {"needed yesterday", client, {{"organization_id", nullptr}, {"needed_by", yesterday}}, 422, "needed_by:past"},
-      {"another's attachment", client, {{"organization_id", nullptr}, {"attachment_file_id", file_of_company}}, 422,
+      {"another's attachment",
+       client,
+       {{"organization_id", nullptr}, {"attachment_file_id", file_of_company}},
+       422,
        "attachment_file_id:invalid_value"},
-      {"a staff file for the client", client,
-       {{"organization_id", nullptr}, {"attachment_file_id", file_of_employee}}, 422,
+      {"a staff file for the client",
+       client,
+       {{"organization_id", nullptr}, {"attachment_file_id", file_of_employee}},
+       422,
        "attachment_file_id:invalid_value"},
-      {"a client's file entered by staff", admin, {{"attachment_file_id", file_of_client}}, 422,
+      {"a client's file entered by staff",
+       admin,
+       {{"attachment_file_id", file_of_client}},
+       422,
        "attachment_file_id:invalid_value"},
-      {"a file of another purpose", admin, {{"attachment_file_id", avatar_of_admin}}, 422,
+      {"a file of another purpose",
+       admin,
+       {{"attachment_file_id", avatar_of_admin}},
+       422,
        "attachment_file_id:invalid_value"},
       {"staff without a client", admin, {{"organization_id", nullptr}}, 422, "organization_id:required"},
-      {"staff naming a supplier", admin, {{"organization_id", user_id(supplier)}}, 422,
+      {"staff naming a supplier",
+       admin,
+       {{"organization_id", user_id(supplier)}},
+       422,
        "organization_id:invalid_value"},
       {"a client for another", client, {{"organization_id", user_id(other_client)}}, 403, "FORBIDDEN"},
       {"a supplier", supplier, {{"organization_id", nullptr}}, 403, "FORBIDDEN"},
@@ -286,8 +302,10 @@ TEST_F(Solutions, creation_is_checked_and_tells_the_other_side) {
   for (const Case& c : cases) {
     Json body = new_solution();
     for (const auto& [key, value] : c.changes.items()) {
-      if (value.is_null()) body.erase(key);
-      else body[key] = value;
+      if (value.is_null())
+        body.erase(key);
+      else
+        body[key] = value;
     }
     const Answer answer = call("POST", "/solution-requests", body, as(c.by));
     EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.body.dump();
@@ -302,7 +320,8 @@ TEST_F(Solutions, creation_is_checked_and_tells_the_other_side) {
 
   // The client's own: numbered on, staff told, its attachment opens for it and staff only.
   const Answer mine = call("POST", "/solution-requests",
-                           Json{{"description", "Cement"}, {"destination_city_id", city_},
+                           Json{{"description", "Cement"},
+                                {"destination_city_id", city_},
                                 {"needed_by", scalar("SELECT date('now', '+2 hours')")},
                                 {"attachment_file_id", file_of_client}},
                            as(client));
@@ -330,7 +349,8 @@ TEST_F(Solutions, creation_is_checked_and_tells_the_other_side) {
   ASSERT_EQ(by_staff.status, 201) << by_staff.body.dump();
   const std::string staff_id = by_staff.body["data"]["id"];
   EXPECT_EQ(by_staff.body["data"]["description"], "Food baskets for 300 families");
-  EXPECT_EQ(by_staff.body["data"]["organization"]["name"], scalar("SELECT COALESCE(NULLIF(organization_name, ''), name) FROM users WHERE email = ?", client));
+  EXPECT_EQ(by_staff.body["data"]["organization"]["name"],
+            scalar("SELECT COALESCE(NULLIF(organization_name, ''), name) FROM users WHERE email = ?", client));
   EXPECT_EQ(told(client, "/solutions/" + staff_id), 1);
   EXPECT_EQ(count("SELECT count(*) FROM audit_log WHERE action = 'solution.create' AND subject_id = ?", staff_id), 1);
   EXPECT_EQ(call("GET", "/files/" + file_of_employee, {}, as(client)).status, 200);
@@ -369,7 +389,8 @@ TEST_F(Solutions, an_offer_is_answered_only_as_it_stands_and_the_charge_follows_
   EXPECT_EQ(charge["amount"], 2200);
   EXPECT_EQ(charge["currency"], "USD");
   EXPECT_EQ(charge["can_pay"], true);
-  EXPECT_EQ(scalar("SELECT due_at FROM charges WHERE id = ?", charge_of(id)), "") << "a solution's charge has no deadline";
+  EXPECT_EQ(scalar("SELECT due_at FROM charges WHERE id = ?", charge_of(id)), "")
+      << "a solution's charge has no deadline";
   EXPECT_EQ(scalar("SELECT payer_id FROM charges WHERE id = ?", charge_of(id)), user_id(client));
   EXPECT_EQ(told(employee, "/admin/solutions/" + id), 1) << "staff hear the client's answer";
   EXPECT_EQ(count("SELECT count(*) FROM audit_log WHERE subject_id = ? AND action = 'solution.accept'", id), 0);
@@ -494,9 +515,8 @@ TEST_F(Solutions, quote_requests_of_a_solution_are_the_staffs_and_the_asked_supp
   EXPECT_EQ(scalar("SELECT solution_id FROM quote_requests WHERE id = ?", request), id);
   EXPECT_EQ(scalar("SELECT organization_id FROM quote_requests WHERE id = ?", request), "");
   EXPECT_EQ(count("SELECT count(*) FROM audit_log WHERE action = 'quote.create' AND subject_id = ?", request), 1);
-  EXPECT_EQ(detail(id)["quote_requests"], Json::array({{{"id", request},
-                                                         {"number", made.body["data"]["number"]},
-                                                         {"status", "submitted"}}}));
+  EXPECT_EQ(detail(id)["quote_requests"],
+            Json::array({{{"id", request}, {"number", made.body["data"]["number"]}, {"status", "submitted"}}}));
   EXPECT_EQ(call("GET", "/quote-requests/" + request, {}, as(admin)).body["data"]["solution_id"], id);
 
   // The client never learns of it.
@@ -506,8 +526,8 @@ TEST_F(Solutions, quote_requests_of_a_solution_are_the_staffs_and_the_asked_supp
     EXPECT_NE(entry["id"], request);
 
   // A supplier asked sees the request without a client, and never the solution.
-  const Answer sent = call("POST", "/quote-requests/" + request + "/send",
-                           Json{{"supplier_ids", {user_id(supplier)}}}, as(admin));
+  const Answer sent =
+      call("POST", "/quote-requests/" + request + "/send", Json{{"supplier_ids", {user_id(supplier)}}}, as(admin));
   ASSERT_EQ(sent.status, 200) << sent.body.dump();
   const Answer asked = call("GET", "/quote-requests/" + request, {}, as(supplier));
   ASSERT_EQ(asked.status, 200);
@@ -544,7 +564,8 @@ TEST_F(Solutions, lists_show_each_user_what_is_theirs) {
     saw_own = saw_own || entry["id"] == own;
   }
   EXPECT_TRUE(saw_own);
-  EXPECT_EQ(mine.body["meta"]["total"], count("SELECT count(*) FROM solutions WHERE organization_id = ?", user_id(client)));
+  EXPECT_EQ(mine.body["meta"]["total"],
+            count("SELECT count(*) FROM solutions WHERE organization_id = ?", user_id(client)));
   // Before an offer there is none to show.
   const Answer fresh = call("GET", "/solution-requests?status=submitted", {}, as(admin));
   EXPECT_FALSE(fresh.body["data"][0].contains("offer_amount"));

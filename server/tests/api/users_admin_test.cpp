@@ -100,9 +100,7 @@ TEST_F(UsersAdmin, who_may_act_on_whom) {
         const std::string before = status_of(id);
         const Answer answer = act(action, id, as(actor));
         switch (letters[a]) {
-          case 'y':
-            EXPECT_EQ(answer.status, 200) << what << ": " << answer.body.dump();
-            break;
+          case 'y': EXPECT_EQ(answer.status, 200) << what << ": " << answer.body.dump(); break;
           case 'F':
           case 'M':
             EXPECT_EQ(answer.status, 403) << what;
@@ -165,10 +163,10 @@ TEST_F(UsersAdmin, each_move_runs_only_from_its_statuses) {
       EXPECT_EQ(status_of(id), after) << what;
       // Approval clears the reason, a stop stores its own, the rest keep it.
       const std::string action = row.action;
-      const std::optional<std::string> reason =
-          action == "approve"                           ? std::nullopt
-          : action == "reject" || action == "suspend" ? std::optional<std::string>("Papers do not match")
-                                                        : std::optional<std::string>("earlier reason");
+      const std::optional<std::string> reason = action == "approve" ? std::nullopt
+                                                : action == "reject" || action == "suspend"
+                                                    ? std::optional<std::string>("Papers do not match")
+                                                    : std::optional<std::string>("earlier reason");
       EXPECT_EQ(reason_of(id), reason) << what;
       EXPECT_EQ(answer.body["data"].contains("temporary_password") ? Json(after) : answer.body["data"]["status"], after)
           << what;
@@ -198,8 +196,8 @@ TEST_F(UsersAdmin, every_action_is_audited_and_the_person_told_of_their_status) 
   EXPECT_EQ(audited("user.reject"), (Json{{"status", {"pending", "rejected"}}, {"reason", "Papers do not match"}}));
   EXPECT_EQ(notices(), told + 3);
   {
-    auto last = db()->query("SELECT title_en, body_ar, body_en FROM notifications WHERE user_id = ? ORDER BY id DESC",
-                            id);
+    auto last =
+        db()->query("SELECT title_en, body_ar, body_en FROM notifications WHERE user_id = ? ORDER BY id DESC", id);
     ASSERT_TRUE(last.step());
     EXPECT_EQ(last.text(0), "Your registration was not accepted");
     EXPECT_NE(last.text(1).find("Papers do not match"), std::string::npos);
@@ -285,8 +283,7 @@ TEST_F(UsersAdmin, a_reset_gives_a_strong_temporary_password_once) {
     EXPECT_EQ(answer.header("Cache-Control"), "no-store");
     const std::string password = answer.body["data"]["temporary_password"];
     EXPECT_EQ(password.size(), 16u);
-    EXPECT_EQ(password.find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789"),
-              std::string::npos)
+    EXPECT_EQ(password.find_first_not_of("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789"), std::string::npos)
         << password;
     given.insert(password);
     const Json signed_in = sign_in(partner, password);
@@ -306,11 +303,16 @@ TEST_F(UsersAdmin, staff_create_the_roles_their_own_role_allows) {
     int status;
   };
   const Case cases[] = {
-      {admin, "organization", "organization", 201}, {admin, "organization", "company", 201},
-      {admin, "vehicle_partner", nullptr, 201},     {admin, "employee", nullptr, 201},
-      {admin, "admin", nullptr, 201},               {employee, "organization", "organization", 201},
-      {employee, "organization", "company", 201},   {employee, "vehicle_partner", nullptr, 201},
-      {employee, "employee", nullptr, 403},         {employee, "admin", nullptr, 403},
+      {admin, "organization", "organization", 201},
+      {admin, "organization", "company", 201},
+      {admin, "vehicle_partner", nullptr, 201},
+      {admin, "employee", nullptr, 201},
+      {admin, "admin", nullptr, 201},
+      {employee, "organization", "organization", 201},
+      {employee, "organization", "company", 201},
+      {employee, "vehicle_partner", nullptr, 201},
+      {employee, "employee", nullptr, 403},
+      {employee, "admin", nullptr, 403},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -361,10 +363,12 @@ TEST_F(UsersAdmin, a_new_account_is_refused_field_by_field) {
   const Case cases[] = {
       {"e-mail taken in other case", {{"email", "ADMIN@Dunvelo.test"}}, {{"email", "taken"}}},
       {"phone taken in another form", {{"phone", "0912345601"}}, {{"phone", "taken"}}},
-      {"both taken", {{"email", "org@dunvelo.test"}, {"phone", "00249 912 345 606"}},
+      {"both taken",
+       {{"email", "org@dunvelo.test"}, {"phone", "00249 912 345 606"}},
        {{"email", "taken"}, {"phone", "taken"}}},
       {"short password", {{"password", "short"}}, {{"password", "too_small"}}},
-      {"organization without its name", {{"role", "organization"}, {"organization_type", "company"}},
+      {"organization without its name",
+       {{"role", "organization"}, {"organization_type", "company"}},
        {{"organization_name", "required"}}},
       {"a role staff do not create", {{"role", "driver"}}, {{"role", "invalid_value"}}},
       {"no phone number", {{"phone", "12"}}, {{"phone", "phone"}}},

@@ -106,12 +106,12 @@ TEST_F(UsersList, DemoAccountsFillSeveralPagesWithEveryRoleInEveryStatus) {
   EXPECT_GT(first.body["meta"]["total"].get<int>(), 3 * 20);
   for (const char* role : {"admin", "employee", "organization", "vehicle_partner", "driver", "supplier"})
     for (const char* status : {"pending", "active", "suspended", "rejected"}) {
-      const Json rows = call("GET", std::string("/users?role=") + role + "&status=" + status, std::nullopt, staff_)
-                            .body["data"];
+      const Json rows =
+          call("GET", std::string("/users?role=") + role + "&status=" + status, std::nullopt, staff_).body["data"];
       EXPECT_FALSE(rows.empty()) << role << " " << status;
       for (const auto& row : rows)
-        EXPECT_EQ(row["status_reason"].is_string(), std::string(status) == "suspended" ||
-                                                        std::string(status) == "rejected")
+        EXPECT_EQ(row["status_reason"].is_string(),
+                  std::string(status) == "suspended" || std::string(status) == "rejected")
             << row.dump();
     }
   for (const char* type : {"organization", "company"}) {

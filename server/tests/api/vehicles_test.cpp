@@ -59,7 +59,9 @@ class Vehicles : public ApiTest {
     return id;
   }
 
-  Json record(const std::string& id) { return call("GET", "/vehicles/" + id, {}, as("admin@dunvelo.test")).body["data"]; }
+  Json record(const std::string& id) {
+    return call("GET", "/vehicles/" + id, {}, as("admin@dunvelo.test")).body["data"];
+  }
 
   std::string approval_of(const std::string& id) {
     auto row = db()->query("SELECT approval || '/' || service_status FROM vehicles WHERE id = ?", id);
@@ -152,8 +154,7 @@ TEST_F(Vehicles, owners_create_only_their_own_and_see_only_their_own) {
   // The owner never changes.
   Json moved = body("KRT 5", "admin@dunvelo.test");
   moved["owner_id"] = user_id("org@dunvelo.test");
-  EXPECT_EQ(call("PATCH", "/vehicles/" + company.body["data"]["id"].get<std::string>(), moved,
-                 as("admin@dunvelo.test"))
+  EXPECT_EQ(call("PATCH", "/vehicles/" + company.body["data"]["id"].get<std::string>(), moved, as("admin@dunvelo.test"))
                 .body["error"]["fields"]["owner_id"],
             "invalid_value");
 
@@ -179,9 +180,9 @@ TEST_F(Vehicles, checked_changes_go_back_to_review_and_prices_do_not) {
     const char* field;
     bool back_to_review;
   };
-  const Case cases[] = {{"type", "type", true},       {"plate", "plate", true},
+  const Case cases[] = {{"type", "type", true},           {"plate", "plate", true},
                         {"photo", "photo_file_id", true}, {"licence", "licence_file_id", true},
-                        {"prices", "prices", false},  {"year", "year", false},
+                        {"prices", "prices", false},      {"year", "year", false},
                         {"city", "city_id", false}};
   for (const Case& c : cases) {
     const std::string id = vehicle_in("approved");
@@ -287,10 +288,8 @@ TEST_F(Vehicles, driver_prices_need_a_price_and_a_driver) {
 }
 
 TEST_F(Vehicles, the_public_page_shows_offered_vehicles_only) {
-  const std::pair<const char*, const char*> states[] = {{"approved", "listed"},
-                                                         {"approved", "paused"},
-                                                         {"under_review", "listed"},
-                                                         {"rejected", "listed"}};
+  const std::pair<const char*, const char*> states[] = {
+      {"approved", "listed"}, {"approved", "paused"}, {"under_review", "listed"}, {"rejected", "listed"}};
   for (const auto& [approval, service] : states) {
     const std::string id = vehicle_in(approval, service);
     const Answer answer = call("GET", "/public/vehicles/" + id);
@@ -310,9 +309,10 @@ TEST_F(Vehicles, staff_actions_are_audited_and_people_told) {
   const std::string id = vehicle_in("under_review");
   const std::string staff_link = "/admin/vehicles/" + id;
   {
-    auto told = db()->query("SELECT count(*) FROM notifications n JOIN users u ON u.id = n.user_id "
-                            "WHERE n.link = ? AND u.email = 'admin@dunvelo.test'",
-                            staff_link);
+    auto told = db()->query(
+        "SELECT count(*) FROM notifications n JOIN users u ON u.id = n.user_id "
+        "WHERE n.link = ? AND u.email = 'admin@dunvelo.test'",
+        staff_link);
     ASSERT_TRUE(told.step());
     EXPECT_EQ(told.integer(0), 1) << "staff are told of a vehicle to review";
   }
@@ -322,11 +322,12 @@ TEST_F(Vehicles, staff_actions_are_audited_and_people_told) {
     ASSERT_EQ(act(action, as("admin@dunvelo.test"), id).status, 200) << action;
   std::vector<std::string> audited;
   {
-    auto rows = db()->query("SELECT action FROM audit_log WHERE subject_type = 'vehicle' AND subject_id = ? ORDER BY id",
-                            id);
+    auto rows =
+        db()->query("SELECT action FROM audit_log WHERE subject_type = 'vehicle' AND subject_id = ? ORDER BY id", id);
     while (rows.step()) audited.push_back(rows.text(0));
   }
-  EXPECT_EQ(audited, (std::vector<std::string>{"vehicle.resume", "vehicle.approve", "vehicle.pause", "vehicle.reject"}));
+  EXPECT_EQ(audited,
+            (std::vector<std::string>{"vehicle.resume", "vehicle.approve", "vehicle.pause", "vehicle.reject"}));
   auto last = db()->query("SELECT n.body_en FROM notifications n WHERE n.link = ? AND n.user_id = ? ORDER BY n.id DESC",
                           "/vehicles/" + id, user_id("org@dunvelo.test"));
   ASSERT_TRUE(last.step());

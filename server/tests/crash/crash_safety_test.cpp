@@ -179,7 +179,7 @@ std::string sign_in(int port, const std::string& email) {
 
 // What a client asked for and was answered, to hold against the database.
 struct Acknowledged {
-  std::string marker;  // the order's notes
+  std::string marker;   // the order's notes
   std::string receipt;  // bytes uploaded
   std::string order_id, charge_id, payment_id;
   bool confirmed = false;
@@ -275,9 +275,9 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
       if (!ack.order_id.empty() && ack.charge_id.empty()) {
         ack.refusals.push_back("no charge in the order's detail");
       } else if (!ack.charge_id.empty()) {
-        const auto uploaded = client.post_form("/api/v1/charges/" + ack.charge_id + "/payments",
-                                               {{"receipt", ack.receipt, "receipt.png", "image/png"}},
-                                               name + "-receipt");
+        const auto uploaded =
+            client.post_form("/api/v1/charges/" + ack.charge_id + "/payments",
+                             {{"receipt", ack.receipt, "receipt.png", "image/png"}}, name + "-receipt");
         if (uploaded.status != 201)
           ack.refusals.push_back("upload " + std::to_string(uploaded.status) + " " + uploaded.body.dump());
         else
@@ -308,8 +308,10 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
       const auto confirmed = client.post_json("/api/v1/payments/" + ack->payment_id + "/confirm",
                                               {{"reference", "TRX-" + ack->marker}}, ack->marker + "-confirm");
       std::lock_guard lock(mutex);
-      if (confirmed.status == 200 && confirmed.body["data"]["status"] == "confirmed") ack->confirmed = true;
-      else ack->refusals.push_back("confirm " + std::to_string(confirmed.status) + " " + confirmed.body.dump());
+      if (confirmed.status == 200 && confirmed.body["data"]["status"] == "confirmed")
+        ack->confirmed = true;
+      else
+        ack->refusals.push_back("confirm " + std::to_string(confirmed.status) + " " + confirmed.body.dump());
     }
     refused += client.refused();
     lost += client.lost();
@@ -359,12 +361,12 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
     EXPECT_EQ(file_bytes(data / "files" / receipts[0][2]), ack->receipt);
 
     EXPECT_TRUE(ack->confirmed);
-    EXPECT_EQ(db.one("SELECT count(*) FROM audit_log WHERE action = 'payment.confirm' AND subject_id = ?",
-                     {ack->payment_id}),
-              "1");
-    EXPECT_EQ(db.one("SELECT count(*) FROM delivery_history WHERE order_id = ? AND status = 'available'",
-                     {ack->order_id}),
-              "1");
+    EXPECT_EQ(
+        db.one("SELECT count(*) FROM audit_log WHERE action = 'payment.confirm' AND subject_id = ?", {ack->payment_id}),
+        "1");
+    EXPECT_EQ(
+        db.one("SELECT count(*) FROM delivery_history WHERE order_id = ? AND status = 'available'", {ack->order_id}),
+        "1");
   }
   // Nothing beyond what was asked: no order or receipt made by a lost attempt.
   EXPECT_EQ(db.one("SELECT count(*) FROM delivery_orders WHERE notes LIKE 'crash-%'"), std::to_string(made.size()));

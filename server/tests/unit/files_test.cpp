@@ -23,7 +23,8 @@ TEST(ByteRange, OneRangeOrTheWholeFile) {
     std::int64_t first = 0;
     std::int64_t length = 0;
   };
-  const Case cases[] = {  // of a 1000-byte file
+  const Case cases[] = {
+      // of a 1000-byte file
       {"", Kind::whole},
       {"bytes=0-499", Kind::part, 0, 500},
       {"bytes=500-", Kind::part, 500, 500},
@@ -143,9 +144,9 @@ TEST_F(SignedUrl, RefusesAnythingAltered) {
 }
 
 TEST(UrlSignerKeyFile, MadeOnceKeptPrivateAndReused) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("dv-key-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("dv-key-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const auto file = dir / "file-url.key";
@@ -154,7 +155,7 @@ TEST(UrlSignerKeyFile, MadeOnceKeptPrivateAndReused) {
   EXPECT_EQ(dv::files::UrlSigner::from_key_file(file).path("x", 5), path)
       << "a restart keeps handing out the same addresses";
   EXPECT_EQ(std::filesystem::file_size(file), 32u);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 

@@ -46,7 +46,8 @@ struct Case {
 
 TEST(FleetPeriods, periods_are_counted_from_the_start_date_and_cut_at_the_end) {
   const Case cases[] = {
-      {"2027-01-31", "2027-04-30", 3, "2027-01-31..2027-03-01 29; 2027-03-01..2027-03-31 30; 2027-03-31..2027-05-01 31"},
+      {"2027-01-31", "2027-04-30", 3,
+       "2027-01-31..2027-03-01 29; 2027-03-01..2027-03-31 30; 2027-03-31..2027-05-01 31"},
       {"2027-03-10", "2027-03-24", 0, "2027-03-10..2027-03-25 15"},
       {"2028-01-15", "2028-03-20", 0, "2028-01-15..2028-02-15 31; 2028-02-15..2028-03-15 29; 2028-03-15..2028-03-21 6"},
       {"2028-01-29", "2028-03-28", 2, "2028-01-29..2028-02-29 31; 2028-02-29..2028-03-29 29"},
@@ -113,7 +114,7 @@ TEST(FleetPeriods, a_period_is_due_at_its_khartoum_midnight_but_never_sooner_tha
     const char* period_start;
     const char* approved_at;  // UTC
     int unpaid_hours;
-    const char* due;          // UTC
+    const char* due;  // UTC
   };
   const Due cases[] = {
       {"2027-03-01", "2027-02-20T09:00Z", 24, "2027-02-28T22:00Z"},  // 00:00 Khartoum is 22:00 UTC the day before

@@ -17,9 +17,9 @@ TEST(Versions, CompareDottedNumbersAsNumbers) {
     int sign;
   };
   const Case cases[] = {
-      {"1.10.0", "1.9.0", 1}, {"1.0.0", "1.0.1", -1}, {"1.2", "1.2.0", 0},   {"2.0.0", "10.0.0", -1},
-      {"0.0.0", "0.0.0", 0},  {"", "0.0.0", 0},       {"1.0.0", "0", 1},     {"9.0.0", "10.0", -1},
-      {"1.2.3-beta", "1.2.3", 0},
+      {"1.10.0", "1.9.0", 1},  {"1.0.0", "1.0.1", -1}, {"1.2", "1.2.0", 0},
+      {"2.0.0", "10.0.0", -1}, {"0.0.0", "0.0.0", 0},  {"", "0.0.0", 0},
+      {"1.0.0", "0", 1},       {"9.0.0", "10.0", -1},  {"1.2.3-beta", "1.2.3", 0},
   };
   for (const auto& c : cases) {
     const int result = platform::compare_versions(c.a, c.b);
@@ -33,9 +33,9 @@ TEST(Lang, ArabicUnlessEnglishIsAskedForFirst) {
     http::Lang lang;
   };
   const Case cases[] = {
-      {"", http::Lang::ar},          {"en", http::Lang::en},        {"EN-us", http::Lang::en},
-      {"ar", http::Lang::ar},        {"fr, en;q=0.5", http::Lang::en}, {"ar-SD, en", http::Lang::ar},
-      {"de", http::Lang::ar},        {"english", http::Lang::ar},
+      {"", http::Lang::ar},   {"en", http::Lang::en},           {"EN-us", http::Lang::en},
+      {"ar", http::Lang::ar}, {"fr, en;q=0.5", http::Lang::en}, {"ar-SD, en", http::Lang::ar},
+      {"de", http::Lang::ar}, {"english", http::Lang::ar},
   };
   for (const auto& c : cases) EXPECT_EQ(http::lang_from_header(c.header), c.lang) << c.header;
 }
@@ -47,7 +47,7 @@ TEST(Messages, CountMinutesInEachLanguagesOwnForms) {
     const char* en;
   };
   const Case cases[] = {
-      {1, "دقيقة واحدة", "1 minute"}, {2, "دقيقتين", "2 minutes"},   {3, "3 دقائق", "3 minutes"},
+      {1, "دقيقة واحدة", "1 minute"}, {2, "دقيقتين", "2 minutes"},    {3, "3 دقائق", "3 minutes"},
       {10, "10 دقائق", "10 minutes"}, {11, "11 دقيقة", "11 minutes"}, {60, "60 دقيقة", "60 minutes"},
   };
   for (const auto& c : cases) {

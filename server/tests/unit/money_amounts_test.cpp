@@ -34,16 +34,16 @@ TEST(MoneyAmounts, EarningKeepsTheCommissionRoundedToTheCent) {
   {
     auto database = db::open(pattern);
     auto db = database->connect();
-    const auto payee = auth::create_user(*db, {"Driver", "driver@example.test", "+249912000000", "driver",
-                                                std::nullopt, "active", true, "ar", "password-1234"});
+    const auto payee = auth::create_user(*db, {"Driver", "driver@example.test", "+249912000000", "driver", std::nullopt,
+                                               "active", true, "ar", "password-1234"});
     struct Case {
       std::int64_t gross;
       double percent;
       std::int64_t commission;
     };
-    for (const auto& c : {Case{10'000, 12, 1'200}, Case{333, 15, 50} /* 49.95 */,
-                          Case{1'001, 12.5, 125} /* 125.125 */, Case{5, 10, 1} /* half a cent, away from zero */,
-                          Case{7'700, 0, 0}, Case{7'700, 100, 7'700}}) {
+    for (const auto& c :
+         {Case{10'000, 12, 1'200}, Case{333, 15, 50} /* 49.95 */, Case{1'001, 12.5, 125} /* 125.125 */,
+          Case{5, 10, 1} /* half a cent, away from zero */, Case{7'700, 0, 0}, Case{7'700, 100, 7'700}}) {
       const auto id =
           money::add_earning(*db, {payee, money::delivery, db::new_id(), "1001", c.gross, c.percent, "SDG"});
       auto row = db->query("SELECT commission_cents, net_cents FROM earnings WHERE id = ?", id);

@@ -31,8 +31,9 @@ class NotificationCounts : public ::testing::Test {
     dv::db::migrate(*db_, {all.begin(), end + 1});
   }
   void add_user(const char* id) {
-    db_->run("INSERT INTO users (id, name, email, role, status, password_hash) VALUES (?, ?, ?, 'driver', 'active', 'x')",
-             id, id, std::string(id) + "@example.test");
+    db_->run(
+        "INSERT INTO users (id, name, email, role, status, password_hash) VALUES (?, ?, ?, 'driver', 'active', 'x')",
+        id, id, std::string(id) + "@example.test");
   }
   // {total, unread} as kept, and as counted from the rows.
   std::pair<std::pair<long long, long long>, std::pair<long long, long long>> counts(const char* user) {

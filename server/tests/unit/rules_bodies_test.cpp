@@ -16,18 +16,13 @@ const std::string kId2 = "01HZX3J8Q4V6W7Y9ABCDEFGHJM";
 Json point() { return {{"lat", 15.6}, {"lng", 32.5}}; }
 
 Json delivery_order() {
-  return {{"pickup", point()},          {"dropoff", point()},
-          {"weight_kg", 12.5},          {"category", "car"},
-          {"recipient_name", " Amna "}, {"recipient_phone", "0912345678"}};
+  return {{"pickup", point()}, {"dropoff", point()},         {"weight_kg", 12.5},
+          {"category", "car"}, {"recipient_name", " Amna "}, {"recipient_phone", "0912345678"}};
 }
 
 Json vehicle() {
-  return {{"type", "salon"},
-          {"plate", " kh  1234 "},
-          {"city_id", kId},
-          {"photo_file_id", kId},
-          {"licence_file_id", kId},
-          {"prices", {{{"unit", "day"}, {"price", 25000}}}}};
+  return {{"type", "salon"},      {"plate", " kh  1234 "},  {"city_id", kId},
+          {"photo_file_id", kId}, {"licence_file_id", kId}, {"prices", {{{"unit", "day"}, {"price", 25000}}}}};
 }
 
 Json with(Json body, const std::string& key, Json value) {
@@ -44,8 +39,7 @@ TEST(Bodies, AreClosedRecordsEvenForEmptyExtras) {
   }
   auto order = delivery_order();
   order["pickup"]["floor"] = "";
-  EXPECT_EQ(check(b::delivery_order(), order).errors,
-            (FieldErrors{{"pickup.floor", "unrecognized_keys"}}));
+  EXPECT_EQ(check(b::delivery_order(), order).errors, (FieldErrors{{"pickup.floor", "unrecognized_keys"}}));
 }
 
 TEST(Bodies, ABodyThatIsNoObjectFailsAsAWhole) {
@@ -57,8 +51,7 @@ TEST(Bodies, ABodyThatIsNoObjectFailsAsAWhole) {
 TEST(Bodies, InvalidUtf8NeverBreaksTheAnswer) {
   const Json input = {{"email", "a\xFF@b.io"}, {"pass\xFE", "x"}, {"password", "x"}};
   const auto result = check(b::login(), input);
-  EXPECT_EQ(result.errors, (FieldErrors{{"email", "invalid_type"},
-                                        {"pass\xEF\xBF\xBD", "unrecognized_keys"}}));
+  EXPECT_EQ(result.errors, (FieldErrors{{"email", "invalid_type"}, {"pass\xEF\xBF\xBD", "unrecognized_keys"}}));
   EXPECT_NO_THROW(Json(result.errors).dump());
   EXPECT_NO_THROW(result.value.dump());
 }
@@ -74,8 +67,8 @@ TEST(Bodies, DeepNestingFailsItsFieldInsteadOfExhaustingTheStack) {
   };
   const Case cases[] = {
       {b::delivery_estimate(),
-       R"({"pickup":{"lat":15.6,"lng":32.5},"dropoff":{"lat":15.6,"lng":32.5},"category":"car","weight_kg":)" +
-           deep + "}",
+       R"({"pickup":{"lat":15.6,"lng":32.5},"dropoff":{"lat":15.6,"lng":32.5},"category":"car","weight_kg":)" + deep +
+           "}",
        {{"weight_kg", "invalid_type"}}},
       {b::payout(),
        R"({"payee_id":")" + kId + R"(","currency":"SDG","reference":"T","paid_at":"2025-02-28","earning_ids":[)" +
@@ -109,11 +102,10 @@ TEST(DeliveryBodies, NestedFailuresAreNamedByPath) {
   order["dropoff"]["lng"] = 39.51;
   order.erase("recipient_phone");
   order["weight_kg"] = 0.015;
-  EXPECT_EQ(check(b::delivery_order(), order).errors,
-            (FieldErrors{{"pickup.lat", "too_small"},
-                         {"dropoff.lng", "too_big"},
-                         {"recipient_phone", "invalid_type"},
-                         {"weight_kg", "not_multiple_of"}}));
+  EXPECT_EQ(check(b::delivery_order(), order).errors, (FieldErrors{{"pickup.lat", "too_small"},
+                                                                   {"dropoff.lng", "too_big"},
+                                                                   {"recipient_phone", "invalid_type"},
+                                                                   {"weight_kg", "not_multiple_of"}}));
   EXPECT_EQ(check(b::delivery_estimate(), with(delivery_order(), "pickup", "Khartoum")).errors,
             (FieldErrors{{"pickup", "invalid_type"},
                          {"recipient_name", "unrecognized_keys"},
@@ -122,14 +114,11 @@ TEST(DeliveryBodies, NestedFailuresAreNamedByPath) {
 
 TEST(DeliveryBodies, DraftDataHasOnlyOptionalFields) {
   EXPECT_TRUE(check(b::delivery_draft(), {{"kind", "delivery"}, {"data", Json::object()}}).ok());
-  EXPECT_TRUE(
-      check(b::delivery_draft(), {{"kind", "delivery"}, {"data", {{"weight_kg", 3}}}}).ok());
-  EXPECT_EQ(check(b::delivery_draft(),
-                  {{"kind", "order"}, {"data", {{"pickup", {{"lat", 10}}}, {"notes", "x"}}}})
-                .errors,
-            (FieldErrors{{"kind", "invalid_value"},
-                         {"data.pickup.lng", "invalid_type"},
-                         {"data.notes", "unrecognized_keys"}}));
+  EXPECT_TRUE(check(b::delivery_draft(), {{"kind", "delivery"}, {"data", {{"weight_kg", 3}}}}).ok());
+  EXPECT_EQ(
+      check(b::delivery_draft(), {{"kind", "order"}, {"data", {{"pickup", {{"lat", 10}}}, {"notes", "x"}}}}).errors,
+      (FieldErrors{
+          {"kind", "invalid_value"}, {"data.pickup.lng", "invalid_type"}, {"data.notes", "unrecognized_keys"}}));
 }
 
 TEST(VehicleBodies, PlateIsFoldedAndDefaultsFilled) {
@@ -167,33 +156,25 @@ TEST(VehicleBodies, PricesAreOneToThreeDistinctUnits) {
 }
 
 TEST(VehicleBodies, ApprovalDriverPricesPerUnit) {
-  EXPECT_EQ(check(b::vehicle_approval(), Json::object()).value,
-            (Json{{"driver_prices", Json::object()}}));
+  EXPECT_EQ(check(b::vehicle_approval(), Json::object()).value, (Json{{"driver_prices", Json::object()}}));
   EXPECT_TRUE(check(b::vehicle_approval(), {{"driver_prices", {{"day", 0}, {"month", 0.5}}}}).ok());
-  EXPECT_EQ(
-      check(b::vehicle_approval(), {{"driver_prices", {{"week", 1}, {"hour", 0.001}}}}).errors,
-      (FieldErrors{{"driver_prices.week", "unrecognized_keys"},
-                   {"driver_prices.hour", "not_multiple_of"}}));
+  EXPECT_EQ(check(b::vehicle_approval(), {{"driver_prices", {{"week", 1}, {"hour", 0.001}}}}).errors,
+            (FieldErrors{{"driver_prices.week", "unrecognized_keys"}, {"driver_prices.hour", "not_multiple_of"}}));
 }
 
 TEST(VehicleBodies, BookingNeedsAStartAndAWholeDuration) {
-  const Json booking = {{"vehicle_id", kId},
-                        {"unit", "day"},
-                        {"start_at", "2025-03-01T09:30"},
-                        {"duration", 3}};
+  const Json booking = {{"vehicle_id", kId}, {"unit", "day"}, {"start_at", "2025-03-01T09:30"}, {"duration", 3}};
   const auto result = check(b::booking(), booking);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value["with_driver"], false);
-  EXPECT_EQ(check(b::booking(), with(booking, "duration", 0.5)).errors,
-            (FieldErrors{{"duration", "invalid_type"}}));
+  EXPECT_EQ(check(b::booking(), with(booking, "duration", 0.5)).errors, (FieldErrors{{"duration", "invalid_type"}}));
   EXPECT_EQ(check(b::booking(), with(booking, "start_at", "2025-03-01 09:30")).errors,
             (FieldErrors{{"start_at", "invalid_format"}}));
 }
 
 TEST(FleetBodies, RequestCountsUpToTwoHundredAndKeepsDatesUncompared) {
-  const Json request = {{"vehicle_type", "pickup"}, {"vehicle_count", 200},
-                        {"start_date", "2025-05-10"}, {"end_date", "2025-05-01"},
-                        {"location", "Port Sudan"},   {"with_driver", true},
+  const Json request = {{"vehicle_type", "pickup"}, {"vehicle_count", 200},     {"start_date", "2025-05-10"},
+                        {"end_date", "2025-05-01"}, {"location", "Port Sudan"}, {"with_driver", true},
                         {"requirements", ""}};
   EXPECT_TRUE(check(b::fleet_request(), request).ok());
   EXPECT_EQ(check(b::fleet_request(), with(request, "vehicle_count", 201)).errors,
@@ -202,24 +183,18 @@ TEST(FleetBodies, RequestCountsUpToTwoHundredAndKeepsDatesUncompared) {
             (FieldErrors{{"vehicle_count", "invalid_type"}}));
   auto no_driver_choice = request;
   no_driver_choice.erase("with_driver");
-  EXPECT_EQ(check(b::fleet_request(), no_driver_choice).errors,
-            (FieldErrors{{"with_driver", "invalid_type"}}));
+  EXPECT_EQ(check(b::fleet_request(), no_driver_choice).errors, (FieldErrors{{"with_driver", "invalid_type"}}));
 }
 
 TEST(FleetBodies, OfferListsEachVehicleOnce) {
   const Json match = {{"vehicle_id", kId}, {"unit", "month"}, {"price", 900}};
   EXPECT_TRUE(check(b::fleet_offer(), {{"currency", "USD"}, {"matches", {match}}}).ok());
-  EXPECT_EQ(check(b::fleet_offer(),
-                  {{"currency", "EUR"}, {"matches", {match, with(match, "unit", "hour")}}})
-                .errors,
-            (FieldErrors{{"currency", "invalid_value"},
-                         {"matches", "custom"},
-                         {"matches.1.unit", "invalid_value"}}));
+  EXPECT_EQ(check(b::fleet_offer(), {{"currency", "EUR"}, {"matches", {match, with(match, "unit", "hour")}}}).errors,
+            (FieldErrors{{"currency", "invalid_value"}, {"matches", "custom"}, {"matches.1.unit", "invalid_value"}}));
 }
 
 TEST(ProcurementBodies, QuoteRequestItemsAreCheckedOneByOne) {
-  const Json items = {{{"name", " Rice "}, {"quantity", 12.5}},
-                      {{"name", " "}, {"quantity", 0}, {"unit", "kg"}}};
+  const Json items = {{{"name", " Rice "}, {"quantity", 12.5}}, {{"name", " "}, {"quantity", 0}, {"unit", "kg"}}};
   const Json request = {{"items", items}, {"delivery_city_id", kId}};
   EXPECT_EQ(check(b::quote_request(), request).errors,
             (FieldErrors{{"items.1.name", "too_small"}, {"items.1.quantity", "too_small"}}));
@@ -234,9 +209,7 @@ TEST(ProcurementBodies, SupplierQuoteListsEachItemOnce) {
   const Json line = {{"item_id", kId}, {"unit_price", 10}};
   EXPECT_EQ(check(b::supplier_quote(), {{"currency", "SDG"}, {"lines", {line, line}}}).errors,
             (FieldErrors{{"lines", "custom"}}));
-  EXPECT_TRUE(check(b::supplier_quote(),
-                    {{"currency", "SDG"}, {"lines", {line, with(line, "item_id", kId2)}}})
-                  .ok());
+  EXPECT_TRUE(check(b::supplier_quote(), {{"currency", "SDG"}, {"lines", {line, with(line, "item_id", kId2)}}}).ok());
 }
 
 TEST(PaymentBodies, PayoutEarningsAreDistinctPositiveWholeNumbers) {
@@ -265,8 +238,11 @@ TEST(PaymentBodies, PayoutEarningsAreDistinctPositiveWholeNumbers) {
 }
 
 TEST(AccountBodies, StaffCreatedOrganizationsNeedTheirName) {
-  const Json user = {{"role", "organization"}, {"name", "Huda"},        {"phone", "912345678"},
-                     {"password", "long enough"}, {"email", "huda@org.sd"}};
+  const Json user = {{"role", "organization"},
+                     {"name", "Huda"},
+                     {"phone", "912345678"},
+                     {"password", "long enough"},
+                     {"email", "huda@org.sd"}};
   struct Case {
     Json body;
     FieldErrors errors;
@@ -292,12 +268,10 @@ TEST(AccountBodies, SignInAndProfile) {
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value, (Json{{"email", "admin@dunvelo.sd"}, {"password", "   "}}));
   EXPECT_EQ(check(b::login(), with(login, "code", "")).errors, (FieldErrors{{"code", "wrong"}}));
-  EXPECT_EQ(check(b::login(), with(login, "password", "")).errors,
-            (FieldErrors{{"password", "too_small"}}));
+  EXPECT_EQ(check(b::login(), with(login, "password", "")).errors, (FieldErrors{{"password", "too_small"}}));
 
   EXPECT_TRUE(check(b::profile(), Json::object()).ok());
-  EXPECT_EQ(check(b::profile(), {{"name", "Ali"}, {"phone", ""}, {"email", ""}, {"locale", "fr"}})
-                .errors,
+  EXPECT_EQ(check(b::profile(), {{"name", "Ali"}, {"phone", ""}, {"email", ""}, {"locale", "fr"}}).errors,
             (FieldErrors{{"phone", "phone"}, {"locale", "invalid_value"}}));
   EXPECT_TRUE(check(b::email_verify(), {{"token", ""}}).ok());
   EXPECT_EQ(check(b::two_step_disable(), {{"password", "x"}, {"code", "12 345"}}).errors,
@@ -307,11 +281,16 @@ TEST(AccountBodies, SignInAndProfile) {
 TEST(AccountBodies, RegistrationFormsCarryTexts) {
   EXPECT_EQ(b::registration("company"), nullptr);
   ASSERT_NE(b::registration("supplier"), nullptr);
-  const Json supplier = {{"name", "Omer"},         {"phone", "0123456789"},
-                         {"password", "password1"}, {"email", "omer@x.sd"},
-                         {"company_name", "Omer Co"}, {"category", "it_services"},
-                         {"state_id", kId},          {"city_id", kId},
-                         {"address", ""},            {"years", ""}};
+  const Json supplier = {{"name", "Omer"},
+                         {"phone", "0123456789"},
+                         {"password", "password1"},
+                         {"email", "omer@x.sd"},
+                         {"company_name", "Omer Co"},
+                         {"category", "it_services"},
+                         {"state_id", kId},
+                         {"city_id", kId},
+                         {"address", ""},
+                         {"years", ""}};
   const auto result = check(*b::registration("supplier"), supplier);
   ASSERT_TRUE(result.ok()) << Json(result.errors).dump();
   EXPECT_FALSE(result.value.contains("years"));
@@ -320,11 +299,12 @@ TEST(AccountBodies, RegistrationFormsCarryTexts) {
   EXPECT_EQ(check(*b::registration("supplier"), with(supplier, "years", "twelve")).errors,
             (FieldErrors{{"years", "invalid_type"}}));
 
-  const Json organization = {{"name", "Sami"},          {"phone", "0912345678"},
-                             {"password", "password1"}, {"email", "sami@x.sd"},
+  const Json organization = {{"name", "Sami"},
+                             {"phone", "0912345678"},
+                             {"password", "password1"},
+                             {"email", "sami@x.sd"},
                              {"organization_name", "Sami Trading"}};
-  EXPECT_EQ(check(*b::registration("organization"), organization).value["organization_type"],
-            "organization");
+  EXPECT_EQ(check(*b::registration("organization"), organization).value["organization_type"], "organization");
   EXPECT_EQ(check(*b::registration("vehicle-partner"), organization).errors,
             (FieldErrors{{"organization_name", "unrecognized_keys"}}));
 }
@@ -334,32 +314,32 @@ TEST(SettingsBodies, EveryGeneralSettingIsOptional) {
   EXPECT_TRUE(check(b::settings(), {{"commission_delivery", nullptr}}).ok());
   EXPECT_EQ(check(b::settings(), {{"idle_minutes", 0}, {"min_ios", "17.1"}}).errors,
             (FieldErrors{{"idle_minutes", "too_small"}, {"min_ios", "invalid_format"}}));
-  EXPECT_EQ(check(b::delivery_rates(), {{"base_fee", nullptr}, {"per_km", 5}, {"per_kg", 1}})
-                .errors,
+  EXPECT_EQ(check(b::delivery_rates(), {{"base_fee", nullptr}, {"per_km", 5}, {"per_kg", 1}}).errors,
             (FieldErrors{{"max_weight_kg", "invalid_type"}}));
-  const auto bank = check(b::bank_account(), {{"bank_name", "Bank of Khartoum"},
-                                              {"account_name", "Dunvelo"},
-                                              {"account_number", "123"},
-                                              {"currency", "SDG"}});
+  const auto bank = check(
+      b::bank_account(),
+      {{"bank_name", "Bank of Khartoum"}, {"account_name", "Dunvelo"}, {"account_number", "123"}, {"currency", "SDG"}});
   ASSERT_TRUE(bank.ok());
   EXPECT_EQ(bank.value["active"], true);
 }
 
 TEST(ContentBodies, ListsDefaultsAndNullablePhotos) {
-  const Json contacts = {{"phones", {" 0912345678 ", "+249 1"}}, {"email", ""},
-                         {"address_ar", ""}, {"address_en", ""},
-                         {"hours_ar", ""},   {"hours_en", ""}};
+  const Json contacts = {{"phones", {" 0912345678 ", "+249 1"}},
+                         {"email", ""},
+                         {"address_ar", ""},
+                         {"address_en", ""},
+                         {"hours_ar", ""},
+                         {"hours_en", ""}};
   const auto result = check(b::contact_details(), contacts);
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value["phones"], (Json{"0912345678", "+249 1"}));
-  EXPECT_EQ(check(b::contact_details(), with(contacts, "phones", {"1", "2", "3", "4", "5", "6", "7"}))
-                .errors,
+  EXPECT_EQ(check(b::contact_details(), with(contacts, "phones", {"1", "2", "3", "4", "5", "6", "7"})).errors,
             (FieldErrors{{"phones", "too_big"}}));
   EXPECT_EQ(check(b::contact_details(), with(contacts, "phones", {"1", " "})).errors,
             (FieldErrors{{"phones.1", "too_small"}}));
 
-  const Json member = {{"name_ar", "x"}, {"name_en", "x"},        {"title_ar", "x"},
-                       {"title_en", "x"}, {"published", false},   {"photo_file_id", nullptr}};
+  const Json member = {{"name_ar", "x"},  {"name_en", "x"},     {"title_ar", "x"},
+                       {"title_en", "x"}, {"published", false}, {"photo_file_id", nullptr}};
   const auto team = check(b::team_member(), member);
   ASSERT_TRUE(team.ok());
   EXPECT_EQ(team.value["sort"], 0);
@@ -386,8 +366,7 @@ TEST(ActionBodies, ReasonsAmountsAndStatusMoves) {
       {b::rental_status(), {{"to", "cancelled"}}, {{"to", "invalid_value"}}, nullptr},
       {b::solution_status(), {{"to", "in_progress"}}, {}, {{"to", "in_progress"}}},
       {b::quote_send(), {{"supplier_ids", {kId, kId}}}, {{"supplier_ids", "custom"}}, nullptr},
-      {b::payment_refund(), {{"amount", 0.001}, {"reason", "x"}},
-       {{"amount", "not_multiple_of"}}, nullptr},
+      {b::payment_refund(), {{"amount", 0.001}, {"reason", "x"}}, {{"amount", "not_multiple_of"}}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.dump());

@@ -25,7 +25,10 @@ TEST(NormalizePhone, LocalAndInternationalForms) {
       {"091 234 5678", sudan},
       {"091-234-5678", sudan},
       {"(091) 234.5678", sudan},
-      {"0912\xC2\xA0" "345\xE2\x80\xAF" "678", sudan},  // no-break spaces
+      {"0912\xC2\xA0"
+       "345\xE2\x80\xAF"
+       "678",
+       sudan},  // no-break spaces
       {"\xD9\xA0\xD9\xA9\xD9\xA1 \xD9\xA2\xD9\xA3\xD9\xA4-\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8", sudan},
       // nine digits starting 9 or 1
       {"912345678", sudan},
@@ -35,10 +38,10 @@ TEST(NormalizePhone, LocalAndInternationalForms) {
       {"00447911123456", "+447911123456"},
       {"249912345678", sudan},
       {"+249 91 234 5678", sudan},
-      {"+12345678", "+12345678"},              // 8 digits
+      {"+12345678", "+12345678"},                // 8 digits
       {"+123456789012345", "+123456789012345"},  // 15 digits
-      {"+1234567", std::nullopt},              // 7 digits
-      {"+1234567890123456", std::nullopt},     // 16 digits
+      {"+1234567", std::nullopt},                // 7 digits
+      {"+1234567890123456", std::nullopt},       // 16 digits
       {"+0123456789", std::nullopt},
       {"0012", std::nullopt},
       {"0912345678 ext 1", std::nullopt},
@@ -50,7 +53,9 @@ TEST(NormalizePhone, LocalAndInternationalForms) {
       {"\xD9\xA0\xD9\xA0\xD9\xA4\xD9\xA4 \xD9\xA7\xD9\xA9\xD9\xA1\xD9\xA1 \xD9\xA1\xD9\xA2\xD9\xA3"
        "\xD9\xA4\xD9\xA5\xD9\xA6",
        "+447911123456"},
-      {"09123\xFF" "45678", std::nullopt},  // invalid UTF-8
+      {"09123\xFF"
+       "45678",
+       std::nullopt},  // invalid UTF-8
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
@@ -61,7 +66,10 @@ TEST(NormalizePhone, LocalAndInternationalForms) {
 TEST(NormalizePlate, TrimsUpperCasesAndFoldsWhiteSpace) {
   EXPECT_EQ(normalize_plate("  ab   12 "), "AB 12");
   EXPECT_EQ(normalize_plate("kh\t\t1234"), "KH 1234");
-  EXPECT_EQ(normalize_plate("\xC2\xA0" "a\xE3\x80\x80" "b"), "A B");
+  EXPECT_EQ(normalize_plate("\xC2\xA0"
+                            "a\xE3\x80\x80"
+                            "b"),
+            "A B");
   EXPECT_EQ(normalize_plate("   "), "");
 }
 

@@ -18,17 +18,25 @@ struct Case {
   std::optional<Json> kept;   // the normalised value; nullopt: left out
 };
 
-inline Case pass(std::string label, Json given) { auto kept = given; return {std::move(label), std::move(given), "", std::move(kept)}; }
-inline Case pass(std::string label, std::optional<Json> given, Json kept) { return {std::move(label), std::move(given), "", std::move(kept)}; }
-inline Case absent(std::string label, std::optional<Json> given) { return {std::move(label), std::move(given), "", std::nullopt}; }
-inline Case fail(std::string label, std::optional<Json> given, std::string code) { return {std::move(label), std::move(given), std::move(code), std::nullopt}; }
+inline Case pass(std::string label, Json given) {
+  auto kept = given;
+  return {std::move(label), std::move(given), "", std::move(kept)};
+}
+inline Case pass(std::string label, std::optional<Json> given, Json kept) {
+  return {std::move(label), std::move(given), "", std::move(kept)};
+}
+inline Case absent(std::string label, std::optional<Json> given) {
+  return {std::move(label), std::move(given), "", std::nullopt};
+}
+inline Case fail(std::string label, std::optional<Json> given, std::string code) {
+  return {std::move(label), std::move(given), std::move(code), std::nullopt};
+}
 
 inline std::string show(const std::optional<Json>& v) {
   return v ? v->dump(-1, ' ', false, Json::error_handler_t::replace) : "(not sent)";
 }
 
-inline void expect_cases(const Rule& rule, Presence presence, const std::vector<Case>& cases,
-                         Json fallback = nullptr) {
+inline void expect_cases(const Rule& rule, Presence presence, const std::vector<Case>& cases, Json fallback = nullptr) {
   const Body body{{Field{"f", rule, presence, std::move(fallback)}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label + ": " + show(c.given));

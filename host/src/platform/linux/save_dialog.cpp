@@ -26,7 +26,8 @@ std::optional<std::filesystem::path> NativeSaveDialog::ask_save_path(const std::
 
     auto* pending = new std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>(answer);
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* self, gint response, gpointer data) {
-                       auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>*>(data);
+                       auto* promise =
+                           static_cast<std::shared_ptr<std::promise<std::optional<std::filesystem::path>>>*>(data);
                        std::optional<std::filesystem::path> path;
                        if (response == GTK_RESPONSE_ACCEPT) {
                          if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self))) {

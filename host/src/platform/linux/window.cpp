@@ -162,8 +162,8 @@ WebKitWebContext* make_web_context(Window& window) {
   // Per-user, persistent profile named after the app id.
   gchar* data_dir = g_build_filename(g_get_user_data_dir(), window.settings.app_id.c_str(), nullptr);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), window.settings.app_id.c_str(), nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   // Cookies belong to the profile too; WebKit keeps them in memory unless told.
   gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), cookies,
@@ -186,16 +186,15 @@ WebKitWebContext* make_web_context(Window& window) {
 WebKitUserContentManager* make_content_manager(Window& window) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   for (const auto& source : window.settings.page_scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
   std::string signal = "script-message-with-reply-received::" + window.settings.bridge_name;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_bridge_message), &window);
-  webkit_user_content_manager_register_script_message_handler_with_reply(
-      manager, window.settings.bridge_name.c_str(), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, window.settings.bridge_name.c_str(),
+                                                                         nullptr);
   return manager;
 }
 
