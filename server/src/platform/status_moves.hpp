@@ -13,15 +13,19 @@
 namespace dv::platform {
 
 struct StatusTable {
-  std::string_view table;               // with id, status and updated_at columns
+  std::string_view table;               // with id and status columns
   std::string_view conflict_code;       // the 409 when the row moved meanwhile
   std::optional<HistoryTable> history;  // where each move is kept, if anywhere
+  bool stamps_updated_at = true;        // the table has an updated_at column
+  std::string_view live = "";           // SQL a row must meet to move, e.g. "deleted_at IS NULL"
 };
 
 // Moves record `id` from `from` to `to` inside the caller's write transaction,
-// with a history entry by `actor_id` where the table keeps one; 409
-// conflict_code when the record is no longer in `from`.
+// with a history entry (by `actor_id`, none: the platform; with `reason` when
+// given) where the table keeps one; 409 conflict_code when the record is no
+// longer in `from`.
 void move_status(db::Connection& db, const StatusTable& statuses, const std::string& id, const std::string& from,
-                 std::string_view to, const std::string& actor_id);
+                 std::string_view to, const std::optional<std::string>& actor_id,
+                 const std::optional<std::string>& reason = std::nullopt);
 
 }  // namespace dv::platform
