@@ -2,7 +2,7 @@
 
 /** The same day `years` later (earlier when negative), "YYYY-MM-DD"; a 29 February lands on the 28th. */
 export function yearsOn(day: string, years: number): string {
-  const [year, month, date] = day.split('-').map(Number)
+  const [year, month, date] = day.split('-').map(Number) as [number, number, number]
   const lastOfMonth = new Date(Date.UTC(year + years, month, 0)).getUTCDate()
   return [year + years, month, Math.min(date, lastOfMonth)].map((n) => String(n).padStart(2, '0')).join('-')
 }

@@ -53,6 +53,7 @@ cmake --build --preset asan -j "$(nproc)"
 
 stage "lint"
 npx eslint .
+npx vue-tsc --noEmit -p e2e/tsconfig.json
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 stage "C++ unit and API tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
