@@ -12,6 +12,28 @@ namespace dv::notifications {
 const NoticeText& notice_text(std::string_view key) {
   static const std::map<std::string_view, NoticeText, std::less<>> texts = {
       // ---- delivery ----
+      {"delivery.created",
+       {"شحنة جديدة باسمك", "A new shipment in your name", "أنشأ فريق دنفيلو الشحنة #{number} لكم.",
+        "The Dunvelo team placed shipment #{number} for you."}},
+      {"delivery.taken",
+       {"تسلّم سائق شحنتك", "A driver took your shipment", "الشحنة #{number} لها سائق الآن.",
+        "Shipment #{number} has a driver now."}},
+      {"delivery.assigned",
+       {"تعيين سائق", "Driver assigned", "عُيِّن سائق للشحنة #{number}.", "A driver was assigned to shipment #{number}."}},
+      {"delivery.processing",
+       {"الشحنة قيد التجهيز", "Shipment being prepared", "بدأ تجهيز الشحنة #{number}.",
+        "Shipment #{number} is being prepared."}},
+      {"delivery.shipped",
+       {"الشحنة في الطريق", "Shipment on the way", "الشحنة #{number} في الطريق إلى المستلم.",
+        "Shipment #{number} is on the way to the recipient."}},
+      {"delivery.delivered",
+       {"تم التسليم", "Shipment delivered", "سُلِّمت الشحنة #{number} إلى المستلم.",
+        "Shipment #{number} was delivered to the recipient."}},
+      {"delivery.released",
+       {"إعادة البحث عن سائق", "Looking for a driver again", "أُعيدت الشحنة #{number} إلى البحث عن سائق.",
+        "Shipment #{number} is looking for a driver again."}},
+      {"delivery.cancelled",
+       {"أُلغيت الشحنة", "Shipment cancelled", "أُلغيت الشحنة #{number}.", "Shipment #{number} was cancelled."}},
 
       // ---- rentals ----
 
