@@ -25,6 +25,15 @@ bool sees_share(const auth::User& user, const std::optional<std::string>& owner_
   return auth::is_staff(user) || owner_id == user.id;
 }
 
+const std::string row_columns =
+    "r.id, r.number, r.status, r.total, r.net, r.currency, v.type, c.name_ar, c.name_en, "
+    "COALESCE(NULLIF(org.organization_name, ''), org.name), "
+    "strftime('%Y-%m-%dT%H:%M:%SZ', r.start_at, 'unixepoch'), strftime('%Y-%m-%dT%H:%M:%SZ', r.end_at, 'unixepoch'), "
+    "v.owner_id, r.organization_id";
+const std::string row_joins =
+    " JOIN vehicles v ON v.id = r.vehicle_id JOIN cities c ON c.id = v.city_id "
+    "JOIN users org ON org.id = r.organization_id";
+
 }  // namespace
 
 std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
@@ -50,15 +59,6 @@ std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
   return rental;
 }
 
-const std::string row_columns =
-    "r.id, r.number, r.status, r.total, r.net, r.currency, v.type, c.name_ar, c.name_en, "
-    "COALESCE(NULLIF(org.organization_name, ''), org.name), "
-    "strftime('%Y-%m-%dT%H:%M:%SZ', r.start_at, 'unixepoch'), strftime('%Y-%m-%dT%H:%M:%SZ', r.end_at, 'unixepoch'), "
-    "v.owner_id, r.organization_id";
-const std::string row_joins =
-    " JOIN vehicles v ON v.id = r.vehicle_id JOIN cities c ON c.id = v.city_id "
-    "JOIN users org ON org.id = r.organization_id";
-
 Json row_json(const db::Statement& row, const auth::User& user) {
   const auto owner_id = row.optional_text(12);
   const bool mine = owner_id && *owner_id == user.id;
@@ -73,6 +73,20 @@ Json row_json(const db::Statement& row, const auth::User& user) {
           {"organization", {{"name", row.text(9)}}},
           {"start_at", row.text(10)},
           {"end_at", row.text(11)}};
+}
+
+ListSql list_sql(const auth::User& user, const std::string& status) {
+  std::string where = " WHERE 1";
+  if (user.role == "organization")
+    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
+  else if (!auth::is_staff(user))
+    where += " AND v.owner_id = p.me";
+  if (!status.empty()) where += " AND r.status = p.status";
+  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
+      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC", user.id,
+      status);
 }
 
 Json detail_json(const http::Context& ctx, const std::string& id) {

@@ -10,6 +10,7 @@
 #include "auth/users.hpp"
 #include "db/database.hpp"
 #include "http/context.hpp"
+#include "http/listing.hpp"
 #include "platform/history.hpp"
 #include "platform/status_moves.hpp"
 #include "rentals/actions.hpp"
@@ -34,10 +35,10 @@ inline constexpr platform::HistoryTable history_table{"rental_history", "rental_
 inline constexpr platform::StatusTable statuses{
     .table = "rentals", .conflict_code = "RENTAL_STATE", .history = history_table, .stamps_updated_at = false};
 
-// The list row's columns and joins (alias r for the booking, v its vehicle,
-// c the vehicle's city, org the client) and the row made from them for `user`.
-extern const std::string row_columns;
-extern const std::string row_joins;
+// The bookings `user` may see, of `status` when not empty: the list's count
+// and rows, and the row as `user` sees it.
+using ListSql = http::ListSql<std::string, std::string>;
+ListSql list_sql(const auth::User& user, const std::string& status);
 nlohmann::json row_json(const db::Statement& row, const auth::User& user);
 // The whole booking as the signed-in user sees it: the row, the detail
 // fields, actions, charge and history.

@@ -32,17 +32,8 @@ http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const http::Paging paging = ctx.paging(20, 100);
   const std::string status = http::query_choice(ctx, "status", rules::enums::rental_statuses);
-  std::string where = " WHERE 1";
-  if (user.role == "organization")
-    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
-  else if (!auth::is_staff(user))
-    where += " AND v.owner_id = p.me";
-  if (!status.empty()) where += " AND r.status = p.status";
-  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
-      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC",
-      [&](const db::Statement& row) { return row_json(row, user); }, user.id, status);
+  return http::paged_rows(ctx.db, paging, list_sql(user, status),
+                          [&](const db::Statement& row) { return row_json(row, user); });
 }
 
 http::Reply detail(http::Context& ctx) {
