@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "content/routes.hpp"
-#include "delivery/routes.hpp"
+#include "delivery/records.hpp"
 #include "fleet/routes.hpp"
 #include "money/charges.hpp"
 #include "procurement/routes.hpp"

@@ -2,9 +2,12 @@
 
 #include <initializer_list>
 
+#include "delivery/records.hpp"
 #include "platform/settings.hpp"
 
 namespace dv::delivery {
+using platform::Refusal;
+
 namespace {
 
 constexpr Refusal forbidden{403, "FORBIDDEN"};
@@ -140,6 +143,22 @@ std::optional<std::string_view> next_status(std::string_view status) {
   if (status == "processing") return "shipped";
   if (status == "shipped") return "delivered";
   return std::nullopt;
+}
+
+Actor Flow::actor_of(http::Context& ctx) { return delivery::actor_of(ctx.db, ctx.user()); }
+
+std::optional<Order> Flow::find(http::Context& ctx, const Actor&, const std::string& id) {
+  return find_order(ctx.db, id);
+}
+
+bool Flow::may_see(const Actor& actor, const Order& order) { return delivery::may_see(actor, order); }
+
+std::optional<Refusal> Flow::refusal(http::Context&, const Actor& actor, const Order& order, Action action) {
+  return delivery::refusal(actor, order, action);
+}
+
+nlohmann::json Flow::answer(http::Context& ctx, const Actor& actor, const std::string& id) {
+  return detail_json(ctx.db, actor, id);
 }
 
 }  // namespace dv::delivery

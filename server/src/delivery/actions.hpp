@@ -7,8 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "auth/users.hpp"
 #include "db/database.hpp"
+#include "http/context.hpp"
+#include "platform/workflow.hpp"
 
 namespace dv::delivery {
 
@@ -41,16 +45,27 @@ struct OrderState {
 
 bool may_see(const Actor& actor, const OrderState& order);
 
-struct Refusal {
-  int status;
-  const char* code;
-};
 // Nothing when the actor may take the action now; call only for an order
 // the actor may see (others are not found).
-std::optional<Refusal> refusal(const Actor& actor, const OrderState& order, Action action);
+std::optional<platform::Refusal> refusal(const Actor& actor, const OrderState& order, Action action);
 std::vector<std::string> allowed_actions(const Actor& actor, const OrderState& order);
 
 // The status an advance leads to, or nothing.
 std::optional<std::string_view> next_status(std::string_view status);
+
+struct Order;  // records.hpp
+
+// Delivery orders for the workflow kit (platform/workflow.hpp).
+struct Flow {
+  using Record = Order;
+  using Actor = delivery::Actor;
+  using Action = delivery::Action;
+  static Actor actor_of(http::Context& ctx);
+  static std::optional<Order> find(http::Context& ctx, const Actor& actor, const std::string& id);
+  static bool may_see(const Actor& actor, const Order& order);
+  static std::optional<platform::Refusal> refusal(http::Context& ctx, const Actor& actor, const Order& order,
+                                                  Action action);
+  static nlohmann::json answer(http::Context& ctx, const Actor& actor, const std::string& id);
+};
 
 }  // namespace dv::delivery

@@ -22,6 +22,7 @@
 #include "platform/audit.hpp"
 #include "platform/clock.hpp"
 #include "rentals/interval.hpp"
+#include "rentals/notices.hpp"
 #include "rentals/records.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
@@ -373,10 +374,6 @@ std::string khartoum_time_text(std::int64_t at) {
   return text;
 }
 
-const rentals::News news_owner_booked{"حجز ضمن عقد أسطول", "Booked for a fleet contract",
-                                      "حُجزت مركبتكم في الحجز #{n} ضمن عقد أسطول.",
-                                      "Your vehicle was booked in booking #{n} for a fleet contract."};
-
 http::Reply approve(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::fleet_approve());
   const Json& given = body.at("total");
@@ -425,7 +422,7 @@ http::Reply approve(http::Context& ctx) {
     for (const auto& rental_id : booked.rentals) {
       const auto rental = rentals::find_rental(ctx.db, rental_id);
       if (rental && rental->owner_id && *rental->owner_id != request.organization_id)
-        rentals::tell(ctx.db, *rental->owner_id, *rental, news_owner_booked);
+        rentals::notices::fleet_booked(ctx.db, *rental);
     }
   });
 }

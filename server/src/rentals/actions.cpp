@@ -1,6 +1,11 @@
 #include "rentals/actions.hpp"
 
+#include "rentals/records.hpp"
+
 namespace dv::rentals {
+
+using platform::Refusal;
+
 namespace {
 
 constexpr Refusal forbidden{403, "FORBIDDEN"};
@@ -66,5 +71,19 @@ std::vector<std::string> allowed_actions(const auth::User& user, const RentalSta
     if (!refusal(user, rental, action, now)) names.emplace_back(name_of(action));
   return names;
 }
+
+const auth::User& Flow::actor_of(http::Context& ctx) { return ctx.user(); }
+
+std::optional<Rental> Flow::find(http::Context& ctx, const Actor&, const std::string& id) {
+  return find_rental(ctx.db, id);
+}
+
+bool Flow::may_see(const Actor& user, const Rental& rental) { return rentals::may_see(user, rental); }
+
+std::optional<Refusal> Flow::refusal(http::Context& ctx, const Actor& user, const Rental& rental, Action action) {
+  return rentals::refusal(user, rental, action, ctx.config.clock->now());
+}
+
+nlohmann::json Flow::answer(http::Context& ctx, const Actor&, const std::string& id) { return detail_json(ctx, id); }
 
 }  // namespace dv::rentals

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "auth/users.hpp"
+#include "http/context.hpp"
+#include "platform/workflow.hpp"
 
 namespace dv::rentals {
 
@@ -29,13 +33,26 @@ bool is_client(const auth::User& user, const RentalState& rental);
 bool is_owner(const auth::User& user, const RentalState& rental);
 bool may_see(const auth::User& user, const RentalState& rental);
 
-struct Refusal {
-  int status;
-  const char* code;
-};
 // Nothing when the user may take the action now (`now`: the business
 // clock); call only for a booking the user may see (others are not found).
-std::optional<Refusal> refusal(const auth::User& user, const RentalState& rental, Action action, std::int64_t now);
+std::optional<platform::Refusal> refusal(const auth::User& user, const RentalState& rental, Action action,
+                                         std::int64_t now);
 std::vector<std::string> allowed_actions(const auth::User& user, const RentalState& rental, std::int64_t now);
+
+struct Rental;  // records.hpp
+
+// Bookings for the workflow kit (platform/workflow.hpp); the rules see the
+// signed-in user as they are.
+struct Flow {
+  using Record = Rental;
+  using Actor = auth::User;
+  using Action = rentals::Action;
+  static const Actor& actor_of(http::Context& ctx);
+  static std::optional<Rental> find(http::Context& ctx, const Actor& user, const std::string& id);
+  static bool may_see(const Actor& user, const Rental& rental);
+  static std::optional<platform::Refusal> refusal(http::Context& ctx, const Actor& user, const Rental& rental,
+                                                  Action action);
+  static nlohmann::json answer(http::Context& ctx, const Actor& user, const std::string& id);
+};
 
 }  // namespace dv::rentals

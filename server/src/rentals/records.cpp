@@ -5,24 +5,34 @@
 
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
+#include "files/signed_url.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
-#include "notifications/notify.hpp"
 #include "platform/settings.hpp"
+#include "rentals/notices.hpp"
 
 namespace dv::rentals {
 namespace {
 
-std::string with_number(std::string text, std::int64_t number) {
-  const auto at = text.find("{n}");
-  if (at != std::string::npos) text.replace(at, 3, std::to_string(number));
-  return text;
+using Json = nlohmann::json;
+
+Json optional_amount(const db::Statement& row, int column) {
+  return row.is_null(column) ? Json(nullptr) : money::amount_json(row.integer(column));
 }
 
-const News news_cancelled{"أُلغي الحجز", "Booking cancelled", "أُلغي الحجز #{n}.", "Booking #{n} was cancelled."};
-const News news_expired{"أُلغي الحجز لعدم الدفع", "Booking cancelled: not paid in time",
-                        "أُلغي الحجز #{n} لأن إيصال الدفع لم يُرفع قبل الموعد.",
-                        "Booking #{n} was cancelled because no receipt was uploaded before the deadline."};
+// The owner's share is between the platform and the owner: the client sees the price only.
+bool sees_share(const auth::User& user, const std::optional<std::string>& owner_id) {
+  return auth::is_staff(user) || owner_id == user.id;
+}
+
+const std::string row_columns =
+    "r.id, r.number, r.status, r.total, r.net, r.currency, v.type, c.name_ar, c.name_en, "
+    "COALESCE(NULLIF(org.organization_name, ''), org.name), "
+    "strftime('%Y-%m-%dT%H:%M:%SZ', r.start_at, 'unixepoch'), strftime('%Y-%m-%dT%H:%M:%SZ', r.end_at, 'unixepoch'), "
+    "v.owner_id, r.organization_id";
+const std::string row_joins =
+    " JOIN vehicles v ON v.id = r.vehicle_id JOIN cities c ON c.id = v.city_id "
+    "JOIN users org ON org.id = r.organization_id";
 
 }  // namespace
 
@@ -49,40 +59,84 @@ std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
   return rental;
 }
 
-void move(db::Connection& db, const Rental& rental, std::string_view to) {
-  db.run("UPDATE rentals SET status = ? WHERE id = ? AND status = ?", to, rental.id, rental.status);
-  if (db.changes() != 1) throw http::Error(409, "RENTAL_STATE");
+Json row_json(const db::Statement& row, const auth::User& user) {
+  const auto owner_id = row.optional_text(12);
+  const bool mine = owner_id && *owner_id == user.id;
+  return {{"id", row.text(0)},
+          {"number", row.integer(1)},
+          {"status", row.text(2)},
+          {"mine", mine ? Json("owner") : Json(nullptr)},
+          {"total", money::amount_json(row.integer(3))},
+          {"net", sees_share(user, owner_id) ? optional_amount(row, 4) : Json(nullptr)},
+          {"currency", row.text(5)},
+          {"vehicle", {{"type", row.text(6)}, {"city_ar", row.text(7)}, {"city_en", row.text(8)}}},
+          {"organization", {{"name", row.text(9)}}},
+          {"start_at", row.text(10)},
+          {"end_at", row.text(11)}};
 }
 
-void tell(db::Connection& db, const std::string& user_id, const Rental& rental, const News& news,
-          const std::optional<std::string>& reason) {
-  bool staff = false;
-  {
-    auto role = db.query("SELECT role FROM users WHERE id = ? AND deleted_at IS NULL", user_id);
-    if (!role.step()) return;  // an erased account is told nothing
-    staff = role.text(0) == "admin" || role.text(0) == "employee";
+ListSql list_sql(const auth::User& user, const std::string& status) {
+  std::string where = " WHERE 1";
+  if (user.role == "organization")
+    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
+  else if (!auth::is_staff(user))
+    where += " AND v.owner_id = p.me";
+  if (!status.empty()) where += " AND r.status = p.status";
+  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
+      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC", user.id,
+      status);
+}
+
+Json detail_json(const http::Context& ctx, const std::string& id) {
+  const auth::User& user = ctx.user();
+  auto row = ctx.db.query("SELECT " + row_columns +
+                              ", r.duration, r.unit, r.with_driver, r.notes, r.commission, r.fleet_request_id, "
+                              "v.photo_file_id, v.year, v.plate, org.phone, COALESCE(NULLIF(o.organization_name, ''), "
+                              "o.name), o.phone, r.status, r.start_at, fr.number FROM rentals r" +
+                              row_joins +
+                              " LEFT JOIN users o ON o.id = v.owner_id "
+                              "LEFT JOIN fleet_requests fr ON fr.id = r.fleet_request_id WHERE r.id = ?",
+                          id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  RentalState state{row.text(26), row.text(13), row.optional_text(12), row.integer(27), !row.is_null(19)};
+  const bool staff = auth::is_staff(user);
+  const bool client = is_client(user, state);
+  Json value = row_json(row, user);
+  constexpr int extra = 14;
+  value["actions"] = allowed_actions(user, state, ctx.config.clock->now());
+  value["vehicle"]["photo_url"] =
+      ctx.keys.file_urls.path(row.text(extra + 6), auth::unix_now() + files::signed_url_seconds);
+  if (!row.is_null(extra + 7)) value["vehicle"]["year"] = row.integer(extra + 7);
+  value["vehicle"]["plate"] = row.text(extra + 8);
+  value["duration"] = row.integer(extra);
+  value["unit"] = row.text(extra + 1);
+  value["with_driver"] = row.integer(extra + 2) != 0;
+  value["organization"]["phone"] = row.is_null(extra + 9) ? Json(nullptr) : Json(row.text(extra + 9));
+  if (staff && state.owner_id)
+    value["owner"] = {{"name", row.text(extra + 10)},
+                      {"phone", row.is_null(extra + 11) ? Json(nullptr) : Json(row.text(extra + 11))}};
+  // The owner learns who rents and how to reach them, not what they wrote to the platform.
+  if (staff || client) value["notes"] = row.is_null(extra + 3) ? "" : row.text(extra + 3);
+  value["commission"] = sees_share(user, state.owner_id) ? optional_amount(row, extra + 4) : Json(nullptr);
+  if (!row.is_null(extra + 5)) {
+    value["fleet_request"] = {{"id", row.text(extra + 5)}};
+    if (!row.is_null(extra + 14)) value["fleet_request"]["number"] = row.integer(extra + 14);
   }
-  std::string body_ar = with_number(news.body_ar, rental.number);
-  std::string body_en = with_number(news.body_en, rental.number);
-  if (reason && !reason->empty() && *reason != unpaid_reason) {
-    body_ar += " السبب: " + *reason;
-    body_en += " Reason: " + *reason;
+  if (staff || client) {
+    Json charge = money::charge_of(ctx.db, money::rental, id, user);
+    if (!charge.is_null()) value["charge"] = std::move(charge);
   }
-  notifications::notify(
-      db, user_id,
-      {with_number(news.title_ar, rental.number), with_number(news.title_en, rental.number), std::move(body_ar),
-       std::move(body_en), (staff ? "/admin/rentals/" : "/bookings/") + rental.id});
+  value["history"] = platform::history_entries(ctx.db, history_table, id);
+  return value;
 }
 
 void cancel(db::Connection& db, const Rental& rental, const std::optional<std::string>& reason,
             const std::optional<std::string>& actor_id) {
-  move(db, rental, "cancelled");
-  platform::add_history(db, history_table, rental.id, "cancelled", reason, actor_id);
+  platform::move_status(db, statuses, rental.id, rental.status, "cancelled", actor_id, reason);
   if (rental.has_charge) money::subject_cancelled(db, money::rental, rental.id);
-  const News& news = reason == unpaid_reason && !actor_id ? news_expired : news_cancelled;
-  if (actor_id != rental.organization_id) tell(db, rental.organization_id, rental, news, reason);
-  if (rental.owner_id && rental.owner_id != actor_id && rental.owner_id != rental.organization_id)
-    tell(db, *rental.owner_id, rental, news, reason);
+  notices::cancelled(db, rental, reason, actor_id);
 }
 
 bool vehicle_held(db::Connection& db, const std::string& vehicle_id, std::int64_t start, std::int64_t end) {

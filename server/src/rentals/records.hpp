@@ -1,12 +1,18 @@
 #pragma once
-// A booking as the handlers and the unpaid sweep read and change it.
+// A booking as the handlers and the unpaid sweep read, change and show it.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "auth/users.hpp"
 #include "db/database.hpp"
+#include "http/context.hpp"
+#include "http/listing.hpp"
 #include "platform/history.hpp"
+#include "platform/status_moves.hpp"
 #include "rentals/actions.hpp"
 
 namespace dv::rentals {
@@ -25,19 +31,18 @@ std::optional<Rental> find_rental(db::Connection& db, const std::string& id);
 // Where a booking's status changes are kept, read back in its detail.
 inline constexpr platform::HistoryTable history_table{"rental_history", "rental_id"};
 
-// The conditional write of every status change: only while the booking is
-// still in the status it was judged in; else 409 RENTAL_STATE.
-void move(db::Connection& db, const Rental& rental, std::string_view to);
+// Every status change of a booking; the table keeps no updated_at.
+inline constexpr platform::StatusTable statuses{
+    .table = "rentals", .conflict_code = "RENTAL_STATE", .history = history_table, .stamps_updated_at = false};
 
-// One change told in both languages; `{n}` stands for the booking's number.
-struct News {
-  const char* title_ar;
-  const char* title_en;
-  const char* body_ar;
-  const char* body_en;
-};
-void tell(db::Connection& db, const std::string& user_id, const Rental& rental, const News& news,
-          const std::optional<std::string>& reason = std::nullopt);
+// The bookings `user` may see, of `status` when not empty: the list's count
+// and rows, and the row as `user` sees it.
+using ListSql = http::ListSql<std::string, std::string>;
+ListSql list_sql(const auth::User& user, const std::string& status);
+nlohmann::json row_json(const db::Statement& row, const auth::User& user);
+// The whole booking as the signed-in user sees it: the row, the detail
+// fields, actions, charge and history.
+nlohmann::json detail_json(const http::Context& ctx, const std::string& id);
 
 // Ends the booking: cancelled with the reason, its charge ended (void
 // unpaid, refund due when paid), the client (unless it acted) and the owner

@@ -1,20 +1,17 @@
 #include "rentals/routes.hpp"
 
-#include <cmath>
-
-#include "auth/secrets.hpp"
-#include "db/ids.hpp"
-#include "files/signed_url.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"
 #include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
 #include "platform/clock.hpp"
-#include "platform/settings.hpp"
 #include "platform/staff_notes.hpp"
+#include "platform/status_moves.hpp"
+#include "platform/workflow.hpp"
 #include "rentals/actions.hpp"
 #include "rentals/interval.hpp"
+#include "rentals/notices.hpp"
 #include "rentals/records.hpp"
 #include "rules/bodies.hpp"
 #include "rules/enums.hpp"
@@ -31,104 +28,18 @@ constexpr const char* holding = "('requested', 'confirmed', 'active')";
 
 std::int64_t now_of(const http::Context& ctx) { return ctx.config.clock->now(); }
 
-Json optional_amount(const db::Statement& row, int column) {
-  return row.is_null(column) ? Json(nullptr) : money::amount_json(row.integer(column));
-}
-
-// ---- reading ----
-
-const std::string row_columns =
-    "r.id, r.number, r.status, r.total, r.net, r.currency, v.type, c.name_ar, c.name_en, "
-    "COALESCE(NULLIF(org.organization_name, ''), org.name), "
-    "strftime('%Y-%m-%dT%H:%M:%SZ', r.start_at, 'unixepoch'), strftime('%Y-%m-%dT%H:%M:%SZ', r.end_at, 'unixepoch'), "
-    "v.owner_id, r.organization_id";
-const std::string row_joins =
-    " JOIN vehicles v ON v.id = r.vehicle_id JOIN cities c ON c.id = v.city_id "
-    "JOIN users org ON org.id = r.organization_id";
-
-// The owner's share is between the platform and the owner: the client sees the price only.
-bool sees_share(const auth::User& user, const std::optional<std::string>& owner_id) {
-  return auth::is_staff(user) || owner_id == user.id;
-}
-
-Json row_json(const db::Statement& row, const auth::User& user) {
-  const auto owner_id = row.optional_text(12);
-  const bool mine = owner_id && *owner_id == user.id;
-  return {{"id", row.text(0)},
-          {"number", row.integer(1)},
-          {"status", row.text(2)},
-          {"mine", mine ? Json("owner") : Json(nullptr)},
-          {"total", money::amount_json(row.integer(3))},
-          {"net", sees_share(user, owner_id) ? optional_amount(row, 4) : Json(nullptr)},
-          {"currency", row.text(5)},
-          {"vehicle", {{"type", row.text(6)}, {"city_ar", row.text(7)}, {"city_en", row.text(8)}}},
-          {"organization", {{"name", row.text(9)}}},
-          {"start_at", row.text(10)},
-          {"end_at", row.text(11)}};
-}
-
-Json detail_json(const http::Context& ctx, const std::string& id) {
-  const auth::User& user = ctx.user();
-  auto row = ctx.db.query("SELECT " + row_columns +
-                              ", r.duration, r.unit, r.with_driver, r.notes, r.commission, r.fleet_request_id, "
-                              "v.photo_file_id, v.year, v.plate, org.phone, COALESCE(NULLIF(o.organization_name, ''), "
-                              "o.name), o.phone, r.status, r.start_at, fr.number FROM rentals r" +
-                              row_joins +
-                              " LEFT JOIN users o ON o.id = v.owner_id "
-                              "LEFT JOIN fleet_requests fr ON fr.id = r.fleet_request_id WHERE r.id = ?",
-                          id);
-  if (!row.step()) throw http::Error(404, "NOT_FOUND");
-  RentalState state{row.text(26), row.text(13), row.optional_text(12), row.integer(27), !row.is_null(19)};
-  if (!may_see(user, state)) throw http::Error(404, "NOT_FOUND");
-  const bool staff = auth::is_staff(user);
-  const bool client = is_client(user, state);
-  Json value = row_json(row, user);
-  constexpr int extra = 14;
-  value["actions"] = allowed_actions(user, state, now_of(ctx));
-  value["vehicle"]["photo_url"] =
-      ctx.keys.file_urls.path(row.text(extra + 6), auth::unix_now() + files::signed_url_seconds);
-  if (!row.is_null(extra + 7)) value["vehicle"]["year"] = row.integer(extra + 7);
-  value["vehicle"]["plate"] = row.text(extra + 8);
-  value["duration"] = row.integer(extra);
-  value["unit"] = row.text(extra + 1);
-  value["with_driver"] = row.integer(extra + 2) != 0;
-  value["organization"]["phone"] = row.is_null(extra + 9) ? Json(nullptr) : Json(row.text(extra + 9));
-  if (staff && state.owner_id)
-    value["owner"] = {{"name", row.text(extra + 10)},
-                      {"phone", row.is_null(extra + 11) ? Json(nullptr) : Json(row.text(extra + 11))}};
-  // The owner learns who rents and how to reach them, not what they wrote to the platform.
-  if (staff || client) value["notes"] = row.is_null(extra + 3) ? "" : row.text(extra + 3);
-  value["commission"] = sees_share(user, state.owner_id) ? optional_amount(row, extra + 4) : Json(nullptr);
-  if (!row.is_null(extra + 5)) {
-    value["fleet_request"] = {{"id", row.text(extra + 5)}};
-    if (!row.is_null(extra + 14)) value["fleet_request"]["number"] = row.integer(extra + 14);
-  }
-  if (staff || client) {
-    Json charge = money::charge_of(ctx.db, money::rental, id, user);
-    if (!charge.is_null()) value["charge"] = std::move(charge);
-  }
-  value["history"] = platform::history_entries(ctx.db, history_table, id);
-  return value;
-}
-
 http::Reply list(http::Context& ctx) {
   const auth::User& user = ctx.user();
   const http::Paging paging = ctx.paging(20, 100);
   const std::string status = http::query_choice(ctx, "status", rules::enums::rental_statuses);
-  std::string where = " WHERE 1";
-  if (user.role == "organization")
-    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
-  else if (!auth::is_staff(user))
-    where += " AND v.owner_id = p.me";
-  if (!status.empty()) where += " AND r.status = p.status";
-  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::paged_rows(
-      ctx.db, paging, with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
-      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC",
-      [&](const db::Statement& row) { return row_json(row, user); }, user.id, status);
+  return http::paged_rows(ctx.db, paging, list_sql(user, status),
+                          [&](const db::Statement& row) { return row_json(row, user); });
 }
 
-http::Reply detail(http::Context& ctx) { return http::data(detail_json(ctx, ctx.param("id"))); }
+http::Reply detail(http::Context& ctx) {
+  const Rental rental = platform::seen<Flow>(ctx, Flow::actor_of(ctx));
+  return http::data(detail_json(ctx, rental.id));
+}
 
 // The periods the vehicle is held from now on, without whose or which booking.
 http::Reply availability(http::Context& ctx) {
@@ -146,11 +57,6 @@ http::Reply availability(http::Context& ctx) {
 }
 
 // ---- booking ----
-
-const News news_booked{"حجز بانتظار الدفع", "Booking waiting for payment",
-                       "الحجز #{n} بانتظار الدفع. ارفع إيصال التحويل قبل الموعد وإلا أُلغي الحجز.",
-                       "Booking #{n} is waiting for payment. Upload the transfer receipt before the deadline, or "
-                       "the booking is cancelled."};
 
 http::Reply create(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::booking());
@@ -224,51 +130,19 @@ http::Reply create(http::Context& ctx) {
       platform::audit(
           ctx.db, user.id, "rental.create", subject_type, id,
           {{"organization_id", organization_id}, {"vehicle_id", vehicle_id}, {"total", money::amount_json(total)}});
-    tell(ctx.db, organization_id, *made, news_booked);
+    notices::booked(ctx.db, *made);
     return http::data(detail_json(ctx, id), 201);
   });
 }
 
 // ---- actions ----
 
-// Runs an action on the booking of the path in one write transaction: read,
-// seen and judged inside it, so the judgement still holds when written.
-template <class Change>
-http::Reply acting(http::Context& ctx, Action action, Change change) {
-  db::Transaction transaction(ctx.db);
-  const auth::User& user = ctx.user();
-  const auto rental = find_rental(ctx.db, ctx.param("id"));
-  if (!rental || !may_see(user, *rental)) throw http::Error(404, "NOT_FOUND");
-  if (const auto refused = refusal(user, *rental, action, now_of(ctx)))
-    throw http::Error(refused->status, refused->code);
-  change(*rental);
-  Json record = detail_json(ctx, rental->id);
-  transaction.commit();
-  return http::data(std::move(record));
-}
-
-const News news_started{"استلمت المركبة", "Vehicle handed over", "سُلِّمت مركبة الحجز #{n}.",
-                        "The vehicle of booking #{n} was handed over."};
-const News news_completed{"انتهى الحجز", "Booking completed", "أُعيدت مركبة الحجز #{n} واكتمل الحجز.",
-                          "The vehicle of booking #{n} was returned and the booking is completed."};
-const News news_confirmed{"تأكد الحجز", "Booking confirmed", "تأكد دفع الحجز #{n}.",
-                          "The payment of booking #{n} was confirmed."};
-
-void tell_others(db::Connection& db, const std::string& actor_id, const Rental& rental, const News& news,
-                 bool owner_too) {
-  if (rental.organization_id != actor_id) tell(db, rental.organization_id, rental, news);
-  if (owner_too && rental.owner_id && *rental.owner_id != actor_id && *rental.owner_id != rental.organization_id)
-    tell(db, *rental.owner_id, rental, news);
-}
-
 http::Reply change_status(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::rental_status());
   const std::string to = body.at("to");
   const Action action = to == "active" ? Action::start : Action::complete;
-  return acting(ctx, action, [&](const Rental& rental) {
-    const auth::User& user = ctx.user();
-    move(ctx.db, rental, to);
-    platform::add_history(ctx.db, history_table, rental.id, to, std::nullopt, user.id);
+  return platform::act<Flow>(ctx, action, [&](const auth::User& user, const Rental& rental) {
+    platform::move_status(ctx.db, statuses, rental.id, rental.status, to, user.id);
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "rental.status", subject_type, rental.id, {{"status", {rental.status, to}}});
     if (action == Action::complete && rental.owner_id && rental.commission_percent) {
@@ -282,16 +156,17 @@ http::Reply change_status(http::Context& ctx) {
       earning.currency = rental.currency;
       money::add_earning(ctx.db, earning);
     }
-    tell_others(ctx.db, user.id, rental, action == Action::start ? news_started : news_completed,
-                action == Action::complete);
+    if (action == Action::start)
+      notices::started(ctx.db, user.id, rental);
+    else
+      notices::completed(ctx.db, user.id, rental);
   });
 }
 
 http::Reply cancel_booking(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::optional_reason());
   const auto reason = text_member(body, "reason");
-  return acting(ctx, Action::cancel, [&](const Rental& rental) {
-    const auth::User& user = ctx.user();
+  return platform::act<Flow>(ctx, Action::cancel, [&](const auth::User& user, const Rental& rental) {
     cancel(ctx.db, rental, reason, user.id);
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "rental.cancel", subject_type, rental.id,
@@ -302,17 +177,16 @@ http::Reply cancel_booking(http::Context& ctx) {
 // ---- staff notes ----
 
 http::Reply notes(http::Context& ctx) {
-  if (!find_rental(ctx.db, ctx.param("id"))) throw http::Error(404, "NOT_FOUND");
-  return http::data(platform::staff_notes(ctx.db, notes_table, ctx.param("id")));
+  const Rental rental = platform::seen<Flow>(ctx, Flow::actor_of(ctx));
+  return http::data(platform::staff_notes(ctx.db, notes_table, rental.id));
 }
 
 http::Reply add_note(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::note());
   db::Transaction transaction(ctx.db);
-  const auto rental = find_rental(ctx.db, ctx.param("id"));
-  if (!rental) throw http::Error(404, "NOT_FOUND");
-  Json note = platform::add_staff_note(ctx.db, notes_table, rental->id, ctx.user().id, body.at("body"));
-  platform::audit(ctx.db, ctx.user().id, "rental.note", subject_type, rental->id, {{"note_id", note["id"]}});
+  const Rental rental = platform::seen<Flow>(ctx, Flow::actor_of(ctx));
+  Json note = platform::add_staff_note(ctx.db, notes_table, rental.id, ctx.user().id, body.at("body"));
+  platform::audit(ctx.db, ctx.user().id, "rental.note", subject_type, rental.id, {{"note_id", note["id"]}});
   transaction.commit();
   return http::data(std::move(note), 201);
 }
@@ -335,10 +209,8 @@ void register_routes(http::Router& router) {
   money::on_paid(money::rental, [](db::Connection& db, const std::string& rental_id, const auth::User& staff) {
     const auto rental = find_rental(db, rental_id);
     if (!rental || rental->status != "requested") return;
-    db.run("UPDATE rentals SET status = 'confirmed' WHERE id = ? AND status = 'requested'", rental_id);
-    if (db.changes() != 1) return;
-    platform::add_history(db, history_table, rental_id, "confirmed", std::nullopt, staff.id);
-    tell_others(db, staff.id, *rental, news_confirmed, true);
+    platform::move_status(db, statuses, rental->id, rental->status, "confirmed", staff.id);
+    notices::confirmed(db, staff.id, *rental);
   });
   platform::on_due("rentals.unpaid", [](db::Connection& db, std::int64_t now) { cancel_unpaid(db, now); });
 }

@@ -14,7 +14,7 @@
 
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
-#include "delivery/orders.hpp"
+#include "delivery/records.hpp"
 #include "money/charges.hpp"
 #include "rentals/interval.hpp"
 #include "seed/seed.hpp"

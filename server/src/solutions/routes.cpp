@@ -7,7 +7,7 @@
 
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
-#include "delivery/orders.hpp"
+#include "delivery/records.hpp"
 #include "files/attachments.hpp"
 #include "http/error.hpp"
 #include "http/idempotency.hpp"

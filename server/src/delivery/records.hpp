@@ -1,16 +1,18 @@
 #pragma once
-// Reading delivery orders as each viewer may see them, and telling the
-// people an order concerns about its changes.
+// Reading and writing delivery orders, shaped as each viewer may see them.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "auth/users.hpp"
 #include "db/database.hpp"
 #include "delivery/actions.hpp"
+#include "http/listing.hpp"
 #include "platform/history.hpp"
+#include "platform/status_moves.hpp"
 
 namespace dv::delivery {
 
@@ -53,16 +55,27 @@ nlohmann::json create_order(db::Connection& db, const auth::User& user, const nl
 
 // Where an order's status changes are kept, read back in its detail.
 inline constexpr platform::HistoryTable history_table{"delivery_history", "order_id"};
+// Every status change of an order; a deleted order moves no more.
+inline constexpr platform::StatusTable statuses{.table = "delivery_orders",
+                                                .conflict_code = "ORDER_STATE",
+                                                .history = history_table,
+                                                .stamps_updated_at = false,
+                                                .live = "deleted_at IS NULL"};
 
-// One change told to the order's client and driver in both languages;
-// never to the person who made it. `{n}` stands for the order's number.
-struct News {
-  const char* title_ar;
-  const char* title_en;
-  const char* body_ar = "";
-  const char* body_en = "";
+// The audit entries' subject type of an order.
+inline constexpr std::string_view subject_type = "delivery_order";
+
+// What GET /delivery-orders filters by (its query: status, q, reports, unclaimed).
+struct ListFilter {
+  std::string status;
+  std::string q;
+  bool reports = false;    // staff only: orders with a driver's report
+  bool unclaimed = false;  // available and without a driver
 };
-void tell(db::Connection& db, const std::string& user_id, const std::string& order_id, std::int64_t number,
-          const News& news, const std::optional<std::string>& reason = std::nullopt);
+// The list's count and rows for this viewer and filter.
+using ListSql = http::ListSql<std::string, std::string, std::string, std::string, std::int64_t, std::string>;
+ListSql list_sql(const Actor& actor, const ListFilter& filter);
+// The list's total for this user and filter.
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const ListFilter& filter);
 
 }  // namespace dv::delivery

@@ -1,10 +1,17 @@
-#include "delivery/orders.hpp"
+#include "delivery/records.hpp"
 
+#include <charconv>
 #include <cmath>
 
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
+#include "delivery/notices.hpp"
+#include "delivery/pricing.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
-#include "notifications/notify.hpp"
+#include "platform/audit.hpp"
+#include "rules/text.hpp"
+#include "users/search.hpp"
 
 namespace dv::delivery {
 namespace {
@@ -21,10 +28,11 @@ Json point(const db::Statement& row, int first) {
   return value;
 }
 
-std::string replace_number(std::string text, std::int64_t number) {
-  const auto at = text.find("{n}");
-  if (at != std::string::npos) text.replace(at, 3, std::to_string(number));
-  return text;
+std::int64_t number_in(std::string_view q) {
+  if (!q.empty() && q.front() == '#') q.remove_prefix(1);
+  std::int64_t number = -1;
+  auto [end, error] = std::from_chars(q.data(), q.data() + q.size(), number);
+  return error == std::errc() && end == q.data() + q.size() ? number : -1;
 }
 
 }  // namespace
@@ -111,7 +119,6 @@ Json detail_json(db::Connection& db, const Actor& actor, const std::string& id) 
                       id);
   if (!row.step()) throw http::Error(404, "NOT_FOUND");
   OrderState state{row.text(2), row.text(16), row.optional_text(17), row.text(12)};
-  if (!may_see(actor, state)) throw http::Error(404, "NOT_FOUND");
 
   const double commission = actor.kind == Actor::Kind::driver ? money::commission_percent(db, money::delivery) : 0.0;
   Json value = row_json(row, actor, commission);
@@ -142,23 +149,73 @@ Json detail_json(db::Connection& db, const Actor& actor, const std::string& id) 
   return value;
 }
 
-void tell(db::Connection& db, const std::string& user_id, const std::string& order_id, std::int64_t number,
-          const News& news, const std::optional<std::string>& reason) {
-  bool staff = false;
-  {
-    auto role = db.query("SELECT role FROM users WHERE id = ? AND deleted_at IS NULL", user_id);
-    if (!role.step()) return;  // an erased account is told nothing
-    staff = role.text(0) == "admin" || role.text(0) == "employee";
+// Only the conditions in force, so each list finds its index; the values
+// come in through p, the one row of bound parameters.
+ListSql list_sql(const Actor& actor, const ListFilter& filter) {
+  const std::string q(rules::text::trim(filter.q));
+  const bool reports = actor.kind == Actor::Kind::staff && filter.reports;
+  std::string where = " WHERE o.deleted_at IS NULL";
+  if (actor.kind == Actor::Kind::organization) where += " AND o.organization_id = p.me";
+  if (actor.kind == Actor::Kind::driver)
+    where += " AND (o.driver_id = p.me OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = p.cat))";
+  if (!filter.status.empty()) where += " AND o.status = p.status";
+  if (reports) where += " AND o.driver_report <> ''";
+  if (filter.unclaimed) where += " AND o.status = 'available' AND o.driver_id IS NULL";
+  std::string joins = " JOIN users org ON org.id = o.organization_id";
+  if (!q.empty()) {
+    joins += " LEFT JOIN users d ON d.id = o.driver_id";
+    where +=
+        " AND (o.number = p.num OR o.recipient_phone = p.phone OR org.phone = p.phone OR d.phone = p.phone "
+        "OR o.recipient_name LIKE p.q ESCAPE '\\' OR o.recipient_phone LIKE p.q ESCAPE '\\' "
+        "OR org.name LIKE p.q ESCAPE '\\' OR org.organization_name LIKE p.q ESCAPE '\\' "
+        "OR org.phone LIKE p.q ESCAPE '\\' OR d.name LIKE p.q ESCAPE '\\' OR d.phone LIKE p.q ESCAPE '\\')";
   }
-  std::string body_ar = replace_number(news.body_ar, number);
-  std::string body_en = replace_number(news.body_en, number);
-  if (reason && !reason->empty()) {
-    body_ar += (body_ar.empty() ? "" : " ") + std::string("السبب: ") + *reason;
-    body_en += (body_en.empty() ? "" : " ") + std::string("Reason: ") + *reason;
+  const std::string with = "WITH p(me, cat, status, q, num, phone) AS (SELECT ?, ?, ?, ?, ?, ?) ";
+  // The count needs the users only to search their names and phones.
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
+      with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where + " ORDER BY o.number DESC",
+      actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q), number_in(q),
+      users::phone_to_match(q));
+}
+
+Json create_order(db::Connection& db, const auth::User& user, const Json& body, const std::string& organization_id,
+                  const std::optional<std::string>& solution_id) {
+  const Price price = price_of(db, body);
+  const std::int64_t number = db::next_number(db, "delivery_orders", 1001);
+  // A solution's shipment is paid with the solution; nothing to pay (free
+  // rates) goes straight to the drivers too.
+  const std::optional<std::int64_t> fee = solution_id ? std::nullopt : std::optional(price.fee_cents);
+  const std::string status = fee.value_or(0) > 0 ? "pending_payment" : "available";
+  const std::string id = db::new_id();
+  const Json& pickup = body.at("pickup");
+  const Json& dropoff = body.at("dropoff");
+  db.run(
+      "INSERT INTO delivery_orders (id, number, organization_id, status, category, weight_kg, content, quantity, "
+      "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
+      "recipient_phone, notes, distance_km, fee, solution_id, created_by, created_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?)",
+      id, number, organization_id, status, body.at("category").get<std::string>(), body.at("weight_kg").get<double>(),
+      body.at("content").get<std::string>(), body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(),
+      pickup.at("lng").get<double>(), http::text_member(pickup, "address"), dropoff.at("lat").get<double>(),
+      dropoff.at("lng").get<double>(), http::text_member(dropoff, "address"),
+      body.at("recipient_name").get<std::string>(), body.at("recipient_phone").get<std::string>(),
+      http::text_member(body, "notes"), price.distance_km, fee ? std::optional(std::to_string(*fee)) : std::nullopt,
+      solution_id, user.id, auth::unix_now());
+  platform::add_history(db, history_table, id, status, std::nullopt, user.id);
+  if (fee.value_or(0) > 0) open_charge(db, id, number, organization_id, *fee);
+  const Json fee_json = fee ? money::amount_json(*fee) : Json(nullptr);
+  if (auth::is_staff(user)) {
+    Json changes = {{"organization_id", organization_id}, {"fee", fee_json}};
+    if (solution_id) changes["solution_id"] = *solution_id;
+    platform::audit(db, user.id, "order.create", subject_type, id, changes);
+    notices::created_for(db, organization_id, id, number);
   }
-  notifications::notify(db, user_id,
-                        {replace_number(news.title_ar, number), replace_number(news.title_en, number),
-                         std::move(body_ar), std::move(body_en), (staff ? "/admin/orders/" : "/orders/") + order_id});
+  return {{"id", id}, {"number", number}, {"status", status}, {"fee", fee_json}, {"distance_km", price.distance_km}};
+}
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const ListFilter& filter) {
+  return http::count_of(db, list_sql(actor_of(db, user), filter));
 }
 
 }  // namespace dv::delivery
