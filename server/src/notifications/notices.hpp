@@ -49,7 +49,7 @@ struct NoticeText {
   std::string_view body_ar;
   std::string_view body_en;
 };
-// The texts of notice `key` ("rental.started"); throws for an unknown key.
+// The texts of notice `key` ("rentals.started"); throws for an unknown key.
 const NoticeText& notice_text(std::string_view key);
 
 // The values of the placeholders other than {number}, which comes from About.
