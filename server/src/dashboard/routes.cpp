@@ -18,7 +18,7 @@
 #include "rules/enums.hpp"
 #include "solutions/routes.hpp"
 #include "users/routes.hpp"
-#include "vehicles/routes.hpp"
+#include "vehicles/records.hpp"
 
 namespace dv::dashboard {
 namespace {

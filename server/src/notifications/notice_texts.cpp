@@ -20,6 +20,15 @@ const NoticeText& notice_text(std::string_view key) {
       // ---- solutions ----
 
       // ---- vehicles ----
+      {"vehicles.to_review",
+       {"مركبة بانتظار المراجعة", "A vehicle to review", "المركبة {plate} بانتظار مراجعتكم.",
+        "Vehicle {plate} is waiting for your review."}},
+      {"vehicles.approved",
+       {"قُبلت مركبتك", "Your vehicle was approved", "قُبلت المركبة {plate} ويمكن عرضها الآن.",
+        "Vehicle {plate} was approved and may be offered now."}},
+      {"vehicles.rejected",
+       {"رُفضت مركبتك", "Your vehicle was rejected", "رُفضت المركبة {plate}: {reason}",
+        "Vehicle {plate} was rejected: {reason}"}},
 
       // ---- procurement ----
 
