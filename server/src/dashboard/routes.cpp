@@ -16,7 +16,7 @@
 #include "procurement/routes.hpp"
 #include "rentals/interval.hpp"
 #include "rules/enums.hpp"
-#include "solutions/routes.hpp"
+#include "solutions/records.hpp"
 #include "users/routes.hpp"
 #include "vehicles/records.hpp"
 

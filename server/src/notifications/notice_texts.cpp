@@ -18,6 +18,30 @@ const NoticeText& notice_text(std::string_view key) {
       // ---- fleet ----
 
       // ---- solutions ----
+      {"solutions.new",
+       {"طلب حل لوجستي جديد", "New solution request", "طلبت مؤسسة حلًّا لوجستيًا متكاملًا (الطلب #{number}).",
+        "An organization asked for an end-to-end logistics solution (request #{number})."}},
+      {"solutions.entered",
+       {"طلب حل باسمك", "A solution request in your name", "سجّل فريق دنفيلو طلب الحل #{number} لكم.",
+        "The Dunvelo team entered solution request #{number} for you."}},
+      {"solutions.pricing",
+       {"بدأ تسعير طلبك", "Your request is being priced", "بدأ فريق دنفيلو تسعير طلب الحل #{number}.",
+        "The Dunvelo team started pricing solution request #{number}."}},
+      {"solutions.offered",
+       {"عرض سعر لطلبك", "An offer for your request", "عرضنا لطلب الحل #{number}: {amount}.",
+        "Our offer for solution request #{number}: {amount}."}},
+      {"solutions.accepted",
+       {"قُبل العرض", "Offer accepted", "قُبل عرض طلب الحل #{number} ({amount}).",
+        "The offer for solution request #{number} ({amount}) was accepted."}},
+      {"solutions.declined",
+       {"رُفض العرض", "Offer declined", "رُفض عرض طلب الحل #{number}.",
+        "The offer for solution request #{number} was declined."}},
+      {"solutions.started",
+       {"بدأ العمل على طلبك", "Work on your request started", "بدأ فريق دنفيلو تنفيذ طلب الحل #{number}.",
+        "The Dunvelo team started the work on solution request #{number}."}},
+      {"solutions.completed",
+       {"اكتمل طلبك", "Your request is completed", "اكتمل تنفيذ طلب الحل #{number}.",
+        "Solution request #{number} is completed."}},
 
       // ---- vehicles ----
       {"vehicles.to_review",
