@@ -11,7 +11,7 @@
 
 #include "content/routes.hpp"
 #include "delivery/routes.hpp"
-#include "fleet/routes.hpp"
+#include "fleet/records.hpp"
 #include "money/charges.hpp"
 #include "procurement/routes.hpp"
 #include "rentals/interval.hpp"

@@ -16,6 +16,43 @@ const NoticeText& notice_text(std::string_view key) {
       // ---- rentals ----
 
       // ---- fleet ----
+      {"fleet.entered",
+       {"طلب أسطول باسمكم", "A fleet request in your name",
+        "سجّل فريق دنفيلو طلب الأسطول #{number} لكم، وسنبحث عن المركبات.",
+        "The Dunvelo team entered fleet request #{number} for you; we will look for the vehicles."}},
+      {"fleet.new",
+       {"طلب أسطول جديد", "New fleet request", "طلب الأسطول #{number} بانتظار البحث عن مركبات.",
+        "Fleet request #{number} is waiting for a search for vehicles."}},
+      {"fleet.processing",
+       {"بدأ البحث عن مركباتكم", "Search for your vehicles started",
+        "بدأ فريق دنفيلو البحث عن مركبات طلب الأسطول #{number}.",
+        "The Dunvelo team started looking for the vehicles of fleet request #{number}."}},
+      {"fleet.not_found",
+       {"لم نجد مركبات", "No vehicles found", "لم نجد مركبات متاحة لكامل مدة طلب الأسطول #{number}.",
+        "We found no vehicles free for the whole period of fleet request #{number}."}},
+      {"fleet.offered",
+       {"عرض بانتظار ردكم", "An offer waits for your answer",
+        "عرض طلب الأسطول #{number} بإجمالي {amount} بانتظار موافقتكم أو رفضكم.",
+        "The offer for fleet request #{number}, {amount} in total, waits for you to approve or reject it."}},
+      {"fleet.approved",
+       {"اعتُمد عقد الأسطول", "Fleet contract approved",
+        "سجّلنا موافقتكم على عرض طلب الأسطول #{number} وحُجزت المركبات. الدفعة الأولى {amount}، ارفعوا إيصالها "
+        "قبل {due} بتوقيت الخرطوم.",
+        "We recorded your approval of the offer for fleet request #{number} and booked the vehicles. The first "
+        "period is {amount}; upload its receipt before {due} Khartoum time."}},
+      {"fleet.client_approved",
+       {"وافق العميل على عرض الأسطول", "Fleet offer approved",
+        "وافق العميل على عرض طلب الأسطول #{number} وحُجزت المركبات.",
+        "The client approved the offer for fleet request #{number}; the vehicles are booked."}},
+      {"fleet.rejected",
+       {"رُفض عرض الأسطول", "Fleet offer rejected", "سجّلنا رفضكم لعرض طلب الأسطول #{number}.",
+        "We recorded that you rejected the offer for fleet request #{number}."}},
+      {"fleet.client_rejected",
+       {"رفض العميل عرض الأسطول", "Fleet offer rejected", "رفض العميل عرض طلب الأسطول #{number}.",
+        "The client rejected the offer for fleet request #{number}."}},
+      {"fleet.owner_booked",
+       {"حجز ضمن عقد أسطول", "Booked for a fleet contract", "حُجزت مركبتكم في الحجز #{number} ضمن عقد أسطول.",
+        "Your vehicle was booked in booking #{number} for a fleet contract."}},
 
       // ---- solutions ----
       {"solutions.new",
