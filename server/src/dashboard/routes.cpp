@@ -11,14 +11,14 @@
 
 #include "content/routes.hpp"
 #include "delivery/records.hpp"
-#include "fleet/routes.hpp"
+#include "fleet/records.hpp"
 #include "money/charges.hpp"
 #include "procurement/routes.hpp"
 #include "rentals/interval.hpp"
 #include "rules/enums.hpp"
-#include "solutions/routes.hpp"
+#include "solutions/records.hpp"
 #include "users/routes.hpp"
-#include "vehicles/routes.hpp"
+#include "vehicles/records.hpp"
 
 namespace dv::dashboard {
 namespace {

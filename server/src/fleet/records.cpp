@@ -2,12 +2,90 @@
 
 #include <algorithm>
 
+#include "auth/secrets.hpp"
+#include "db/ids.hpp"
+#include "files/signed_url.hpp"
+#include "http/error.hpp"
 #include "money/charges.hpp"
 #include "rentals/interval.hpp"
 #include "rentals/records.hpp"
 #include "rules/enums.hpp"
 
 namespace dv::fleet {
+namespace {
+
+using http::Json;
+
+// Late periods of a request row `r`, as of p.now.
+const std::string overdue_count =
+    "(SELECT count(*) FROM charges c WHERE r.status = 'approved' AND c.kind = 'fleet_period' "
+    "AND c.subject_id = r.id AND c.status = 'unpaid' AND c.due_at <= p.now)";
+const std::string row_columns =
+    "r.id, r.number, r.status, r.currency, r.quoted_total, r.vehicle_count, r.vehicle_type, r.location, "
+    "COALESCE(NULLIF(o.organization_name, ''), o.name), r.start_date, r.end_date, " +
+    overdue_count + ", strftime('%Y-%m-%dT%H:%M:%SZ', r.created_at, 'unixepoch')";
+
+Json row_json(const db::Statement& row, const auth::User& user) {
+  Json value = {{"id", row.text(0)},
+                {"number", row.integer(1)},
+                {"status", row.text(2)},
+                {"overdue_periods", row.integer(11)},
+                {"vehicle_count", row.integer(5)},
+                {"vehicle_type", row.text(6)},
+                {"location", row.text(7)},
+                {"start_date", row.text(9)},
+                {"end_date", row.text(10)},
+                {"created_at", row.text(12)}};
+  if (!row.is_null(4)) {
+    value["quoted_total"] = money::amount_json(row.integer(4));
+    value["currency"] = row.text(3);
+  }
+  if (auth::is_staff(user)) value["organization"] = {{"name", row.text(8)}};
+  return value;
+}
+
+Json matches_json(const http::Context& ctx, const std::string& id, bool with_owner) {
+  auto rows = ctx.db.query(
+      "SELECT m.vehicle_id, v.photo_file_id, v.type, v.year, c.name_ar, c.name_en, v.plate, "
+      "COALESCE(NULLIF(o.organization_name, ''), o.name), m.unit, m.price FROM fleet_matches m "
+      "JOIN vehicles v ON v.id = m.vehicle_id JOIN cities c ON c.id = v.city_id "
+      "LEFT JOIN users o ON o.id = v.owner_id WHERE m.request_id = ? ORDER BY m.position",
+      id);
+  Json matches = Json::array();
+  while (rows.step()) {
+    Json match = {{"vehicle_id", rows.text(0)},
+                  {"photo_url", ctx.keys.file_urls.path(rows.text(1), auth::unix_now() + files::signed_url_seconds)},
+                  {"type", rows.text(2)},
+                  {"city_ar", rows.text(4)},
+                  {"city_en", rows.text(5)},
+                  {"plate", rows.text(6)},
+                  {"unit", rows.text(8)},
+                  {"price", money::amount_json(rows.integer(9))}};
+    if (!rows.is_null(3)) match["year"] = rows.integer(3);
+    // The client's counterparty is the platform: it is not told whose vehicle it rents.
+    if (with_owner && !rows.is_null(7)) match["owner"] = rows.text(7);
+    matches.push_back(std::move(match));
+  }
+  return matches;
+}
+
+Json rentals_json(db::Connection& db, const std::string& id) {
+  auto rows = db.query(
+      "SELECT r.id, r.number, v.type, v.plate, r.status FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id "
+      "LEFT JOIN fleet_matches m ON m.request_id = r.fleet_request_id AND m.vehicle_id = r.vehicle_id "
+      "WHERE r.fleet_request_id = ? ORDER BY m.position, r.number",
+      id);
+  Json rentals = Json::array();
+  while (rows.step())
+    rentals.push_back({{"id", rows.text(0)},
+                       {"number", rows.integer(1)},
+                       {"type", rows.text(2)},
+                       {"plate", rows.text(3)},
+                       {"status", rows.text(4)}});
+  return rentals;
+}
+
+}  // namespace
 
 std::optional<Request> find_request(db::Connection& db, const std::string& id) {
   auto row = db.query(
@@ -28,6 +106,72 @@ std::optional<Request> find_request(db::Connection& db, const std::string& id) {
   request.currency = row.optional_text(9);
   if (!row.is_null(10)) request.quoted_total = row.integer(10);
   return request;
+}
+
+Json detail_json(const http::Context& ctx, const auth::User& user, const std::string& id) {
+  auto row = ctx.db.query("WITH p(now) AS (SELECT ?) SELECT " + row_columns +
+                              ", r.with_driver, r.requirements, r.attachment_file_id, o.name, o.phone, "
+                              "r.organization_id FROM p, fleet_requests r JOIN users o ON o.id = r.organization_id "
+                              "WHERE r.id = ?",
+                          ctx.config.clock->now(), id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  const RequestState state{row.text(2), row.text(18)};
+  const bool staff = auth::is_staff(user);
+  Json value = row_json(row, user);
+  constexpr int extra = 13;
+  value["actions"] = allowed_actions(user, state);
+  value["with_driver"] = row.integer(extra) != 0;
+  if (!row.is_null(extra + 1)) value["requirements"] = row.text(extra + 1);
+  if (!row.is_null(extra + 2)) value["attachment_file_id"] = row.text(extra + 2);
+  if (staff) {
+    value["organization"]["contact_person"] = row.text(extra + 3);
+    value["organization"]["phone"] = row.is_null(extra + 4) ? Json(nullptr) : Json(row.text(extra + 4));
+  }
+  value["matches"] = matches_json(ctx, id, staff);
+  value["rentals"] = rentals_json(ctx.db, id);
+  value["charges"] = money::charges_of(ctx.db, money::fleet_period, id, user);
+  value["history"] = platform::history_entries(ctx.db, history_table, id);
+  return value;
+}
+
+http::ListSql<std::string, std::string, std::int64_t> request_list_sql(const auth::User& user,
+                                                                       const std::string& status, bool overdue,
+                                                                       std::int64_t now) {
+  std::string where = " WHERE 1";
+  if (!auth::is_staff(user)) where += " AND r.organization_id = p.me";
+  if (!status.empty()) where += " AND r.status = p.status";
+  if (overdue) where += " AND " + overdue_count + " > 0";
+  const std::string with = "WITH p(me, status, now) AS (SELECT ?, ?, ?) ";
+  const std::string joins = " JOIN users o ON o.id = r.organization_id";
+  return http::list_sql(
+      with + "SELECT count(*) FROM p, fleet_requests r" + where,
+      with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where + " ORDER BY r.number DESC", user.id,
+      status, now);
+}
+
+Json list_entry(const db::Statement& row, const auth::User& user) { return row_json(row, user); }
+
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& status, bool overdue,
+                          std::int64_t now) {
+  return http::count_of(db, request_list_sql(user, status, overdue, now));
+}
+
+Request add_request(db::Connection& db, const Json& body, const std::string& organization_id,
+                    const std::string& actor_id) {
+  const std::int64_t number = db::next_number(db, "fleet_requests", 2001);
+  const std::string id = db::new_id();
+  const auto now = auth::unix_now();
+  db.run(
+      "INSERT INTO fleet_requests (id, number, organization_id, status, vehicle_type, vehicle_count, start_date, "
+      "end_date, location, with_driver, requirements, attachment_file_id, created_by, created_at, updated_at) "
+      "VALUES (?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      id, number, organization_id, body.at("vehicle_type").get<std::string>(),
+      body.at("vehicle_count").get<std::int64_t>(), body.at("start_date").get<std::string>(),
+      body.at("end_date").get<std::string>(), body.at("location").get<std::string>(),
+      body.at("with_driver").get<bool>(), http::text_member(body, "requirements"),
+      http::text_member(body, "attachment_file_id"), actor_id, now, now);
+  platform::add_history(db, history_table, id, "pending", std::nullopt, actor_id);
+  return *find_request(db, id);
 }
 
 std::vector<std::string_view> serving_types(std::string_view fleet_type) {
@@ -77,6 +221,26 @@ std::vector<FreeVehicle> free_vehicles(db::Connection& db, const Request& reques
   return free;
 }
 
+Json free_vehicles_json(db::Connection& db, const Request& request, const Contract& contract) {
+  Json data = Json::array();
+  for (const FreeVehicle& vehicle : free_vehicles(db, request, contract)) {
+    Json entry = {{"id", vehicle.id},           {"type", vehicle.type},   {"city_ar", vehicle.city_ar},
+                  {"city_en", vehicle.city_en}, {"plate", vehicle.plate}, {"prices", Json::array()}};
+    if (vehicle.year) entry["year"] = *vehicle.year;
+    if (vehicle.owner) entry["owner"] = *vehicle.owner;
+    auto prices = db.query(
+        "SELECT unit, price, COALESCE(driver_price, 0) FROM vehicle_prices WHERE vehicle_id = ? "
+        "ORDER BY CASE unit WHEN 'hour' THEN 0 WHEN 'day' THEN 1 ELSE 2 END",
+        vehicle.id);
+    while (prices.step())
+      entry["prices"].push_back({{"unit", prices.text(0)},
+                                 {"price", money::amount_json(prices.integer(1))},
+                                 {"driver_price", money::amount_json(prices.integer(2))}});
+    data.push_back(std::move(entry));
+  }
+  return data;
+}
+
 std::string plate_of(db::Connection& db, const std::string& vehicle_id) {
   auto row = db.query("SELECT plate FROM vehicles WHERE id = ?", vehicle_id);
   return row.step() ? row.text(0) : vehicle_id;
@@ -91,6 +255,20 @@ std::vector<Match> matches_of(db::Connection& db, const std::string& request_id)
   while (rows.step())
     matches.push_back({rows.text(0), rows.text(1), rows.text(2), rows.integer(3), rows.integer(4) != 0});
   return matches;
+}
+
+void save_offer(db::Connection& db, const std::string& request_id, const std::vector<std::string>& vehicle_ids,
+                const std::vector<Price>& prices, const std::string& currency, std::int64_t total) {
+  db.run("DELETE FROM fleet_matches WHERE request_id = ?", request_id);
+  for (std::size_t n = 0; n < prices.size(); ++n)
+    db.run("INSERT INTO fleet_matches (request_id, position, vehicle_id, unit, price) VALUES (?, ?, ?, ?, ?)",
+           request_id, static_cast<std::int64_t>(n + 1), vehicle_ids[n], prices[n].unit, prices[n].cents);
+  db.run("UPDATE fleet_requests SET currency = ?, quoted_total = ? WHERE id = ?", currency, total, request_id);
+}
+
+void clear_offer(db::Connection& db, const std::string& request_id) {
+  db.run("DELETE FROM fleet_matches WHERE request_id = ?", request_id);
+  db.run("UPDATE fleet_requests SET currency = NULL, quoted_total = NULL WHERE id = ?", request_id);
 }
 
 Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at,

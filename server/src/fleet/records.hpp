@@ -1,14 +1,20 @@
 #pragma once
-// A fleet request as the handlers, the seed and the tests read and change it.
+// A fleet request as the handlers, the seed and the tests read, change and
+// answer it.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "auth/users.hpp"
 #include "db/database.hpp"
 #include "fleet/actions.hpp"
 #include "fleet/periods.hpp"
+#include "http/context.hpp"
+#include "http/listing.hpp"
 #include "platform/history.hpp"
 #include "platform/status_moves.hpp"
 
@@ -31,6 +37,29 @@ std::optional<Request> find_request(db::Connection& db, const std::string& id);
 
 inline constexpr platform::HistoryTable history_table{"fleet_history", "request_id"};
 inline constexpr platform::StatusTable statuses{"fleet_requests", "FLEET_STATE", history_table};
+inline constexpr std::string_view subject_type = "fleet_request";
+
+// The detail as `user` sees it, its late periods counted at the business
+// clock's now; 404 when there is no such request.
+nlohmann::json detail_json(const http::Context& ctx, const auth::User& user, const std::string& id);
+
+// GET /fleet-requests: the user's requests (staff: all) in `status` ("" for
+// any), only those with a period unpaid past its due time at `now` when
+// `overdue`, newest first; list_entry() shapes a row for the user.
+http::ListSql<std::string, std::string, std::int64_t> request_list_sql(const auth::User& user,
+                                                                       const std::string& status, bool overdue,
+                                                                       std::int64_t now);
+nlohmann::json list_entry(const db::Statement& row, const auth::User& user);
+
+// GET /fleet-requests's total for this user, status ("" for any) and
+// `overdue` (requests with a period unpaid past its due time at `now`).
+std::int64_t count_listed(db::Connection& db, const auth::User& user, const std::string& status, bool overdue,
+                          std::int64_t now);
+
+// Adds a checked request, `pending` with its first history entry by
+// `actor_id`, inside the caller's transaction.
+Request add_request(db::Connection& db, const nlohmann::json& body, const std::string& organization_id,
+                    const std::string& actor_id);
 
 // The listing vehicle types that serve a fleet type.
 std::vector<std::string_view> serving_types(std::string_view fleet_type);
@@ -47,6 +76,9 @@ struct FreeVehicle {
 // listing type order, then by plate.
 std::vector<FreeVehicle> free_vehicles(db::Connection& db, const Request& request, const Contract& contract);
 
+// The free vehicles with their prices, as staff choose an offer from them.
+nlohmann::json free_vehicles_json(db::Connection& db, const Request& request, const Contract& contract);
+
 // The vehicle's plate, or its id when there is no such vehicle.
 std::string plate_of(db::Connection& db, const std::string& vehicle_id);
 
@@ -59,6 +91,12 @@ struct Match {
   bool offered = false;    // approved and listed now
 };
 std::vector<Match> matches_of(db::Connection& db, const std::string& request_id);
+
+// The offer: its vehicles in order, each with its price, and its total in
+// `currency`; clear_offer() takes it back whole.
+void save_offer(db::Connection& db, const std::string& request_id, const std::vector<std::string>& vehicle_ids,
+                const std::vector<Price>& prices, const std::string& currency, std::int64_t total);
+void clear_offer(db::Connection& db, const std::string& request_id);
 
 // What an approval makes: one booking per offered vehicle, then one charge
 // per payment period, oldest first.

@@ -43,6 +43,7 @@ std::string link_of(const About& about, bool staff);
 //   {name}    the person or organization who acted
 //   {plate}   a vehicle's plate
 //   {subject} what a payment is for, as its text names it ("Booking #12")
+//   {due}     a time in Khartoum, "YYYY-MM-DD HH:MM"
 struct NoticeText {
   std::string_view title_ar;
   std::string_view title_en;

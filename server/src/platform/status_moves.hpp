@@ -13,11 +13,12 @@
 namespace dv::platform {
 
 struct StatusTable {
-  std::string_view table;               // with id and status columns
+  std::string_view table;               // with an id column and the status column
   std::string_view conflict_code;       // the 409 when the row moved meanwhile
   std::optional<HistoryTable> history;  // where each move is kept, if anywhere
   bool stamps_updated_at = true;        // the table has an updated_at column
   std::string_view live = "";           // SQL a row must meet to move, e.g. "deleted_at IS NULL"
+  std::string_view column = "status";   // the status column; a record may keep more than one
 };
 
 // Moves record `id` from `from` to `to` inside the caller's write transaction,

@@ -1,10 +1,12 @@
 #include "solutions/actions.hpp"
 
+#include "solutions/records.hpp"
+
 namespace dv::solutions {
 namespace {
 
-constexpr Refusal forbidden{403, "FORBIDDEN"};
-constexpr Refusal wrong_state{409, "SOLUTION_STATE"};
+constexpr platform::Refusal forbidden{403, "FORBIDDEN"};
+constexpr platform::Refusal wrong_state{409, "SOLUTION_STATE"};
 
 bool may_ever(const auth::User& user, const SolutionState& solution, Action action) {
   if (auth::is_staff(user)) return true;
@@ -53,7 +55,7 @@ bool may_see(const auth::User& user, const SolutionState& solution) {
   return auth::is_staff(user) || is_client(user, solution);
 }
 
-std::optional<Refusal> refusal(const auth::User& user, const SolutionState& solution, Action action) {
+std::optional<platform::Refusal> refusal(const auth::User& user, const SolutionState& solution, Action action) {
   if (!may_ever(user, solution, action)) return forbidden;
   if (!in_status(solution, action)) return wrong_state;
   return std::nullopt;
@@ -64,6 +66,23 @@ std::vector<std::string> allowed_actions(const auth::User& user, const SolutionS
   for (Action action : all_actions)
     if (!refusal(user, solution, action)) names.emplace_back(name_of(action));
   return names;
+}
+
+auth::User Flow::actor_of(http::Context& ctx) { return ctx.user(); }
+
+std::optional<Solution> Flow::find(http::Context& ctx, const auth::User&, const std::string& id) {
+  return find_solution(ctx.db, id);
+}
+
+bool Flow::may_see(const auth::User& actor, const Solution& solution) { return solutions::may_see(actor, solution); }
+
+std::optional<platform::Refusal> Flow::refusal(http::Context&, const auth::User& actor, const Solution& solution,
+                                               Action action) {
+  return solutions::refusal(actor, solution, action);
+}
+
+nlohmann::json Flow::answer(http::Context& ctx, const auth::User& actor, const std::string& id) {
+  return detail_json(ctx.db, actor, id);
 }
 
 }  // namespace dv::solutions

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "auth/users.hpp"
+#include "http/context.hpp"
+#include "platform/workflow.hpp"
 
 namespace dv::solutions {
 
@@ -28,13 +32,24 @@ struct SolutionState {
 bool is_client(const auth::User& user, const SolutionState& solution);
 bool may_see(const auth::User& user, const SolutionState& solution);
 
-struct Refusal {
-  int status;
-  const char* code;
-};
 // Nothing when the user may take the action now; call only for a solution
 // the user may see (others are not found).
-std::optional<Refusal> refusal(const auth::User& user, const SolutionState& solution, Action action);
+std::optional<platform::Refusal> refusal(const auth::User& user, const SolutionState& solution, Action action);
 std::vector<std::string> allowed_actions(const auth::User& user, const SolutionState& solution);
+
+struct Solution;  // records.hpp
+
+// The solution workflow for platform::seen and platform::act.
+struct Flow {
+  using Record = Solution;
+  using Actor = auth::User;
+  using Action = solutions::Action;
+  static auth::User actor_of(http::Context& ctx);
+  static std::optional<Solution> find(http::Context& ctx, const auth::User& actor, const std::string& id);
+  static bool may_see(const auth::User& actor, const Solution& solution);
+  static std::optional<platform::Refusal> refusal(http::Context& ctx, const auth::User& actor, const Solution& solution,
+                                                  Action action);
+  static nlohmann::json answer(http::Context& ctx, const auth::User& actor, const std::string& id);
+};
 
 }  // namespace dv::solutions

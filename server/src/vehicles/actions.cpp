@@ -1,10 +1,12 @@
 #include "vehicles/actions.hpp"
 
+#include "vehicles/records.hpp"
+
 namespace dv::vehicles {
 namespace {
 
-constexpr Refusal forbidden{403, "FORBIDDEN"};
-constexpr Refusal wrong_state{409, "VEHICLE_STATE"};
+constexpr platform::Refusal forbidden{403, "FORBIDDEN"};
+constexpr platform::Refusal wrong_state{409, "VEHICLE_STATE"};
 
 }  // namespace
 
@@ -15,7 +17,7 @@ bool may_see(const auth::User& user, const VehicleState& vehicle) {
   return is_owner_role(user.role) && vehicle.owner_id == user.id;
 }
 
-std::optional<Refusal> refusal(const auth::User& user, const VehicleState& vehicle, Action action) {
+std::optional<platform::Refusal> refusal(const auth::User& user, const VehicleState& vehicle, Action action) {
   const bool staff = auth::is_staff(user);
   switch (action) {
     case Action::change: return std::nullopt;
@@ -27,6 +29,23 @@ std::optional<Refusal> refusal(const auth::User& user, const VehicleState& vehic
     case Action::resume: return vehicle.service_status == "paused" ? std::nullopt : std::optional(wrong_state);
   }
   return wrong_state;
+}
+
+auth::User Flow::actor_of(http::Context& ctx) { return ctx.user(); }
+
+std::optional<Vehicle> Flow::find(http::Context& ctx, const auth::User&, const std::string& id) {
+  return find_vehicle(ctx.db, id);
+}
+
+bool Flow::may_see(const auth::User& actor, const Vehicle& vehicle) { return vehicles::may_see(actor, vehicle); }
+
+std::optional<platform::Refusal> Flow::refusal(http::Context&, const auth::User& actor, const Vehicle& vehicle,
+                                               Action action) {
+  return vehicles::refusal(actor, vehicle, action);
+}
+
+nlohmann::json Flow::answer(http::Context& ctx, const auth::User&, const std::string& id) {
+  return record_json(ctx, id);
 }
 
 }  // namespace dv::vehicles

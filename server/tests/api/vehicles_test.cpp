@@ -329,7 +329,7 @@ TEST_F(Vehicles, staff_actions_are_audited_and_people_told) {
   EXPECT_EQ(audited,
             (std::vector<std::string>{"vehicle.resume", "vehicle.approve", "vehicle.pause", "vehicle.reject"}));
   auto last = db()->query("SELECT n.body_en FROM notifications n WHERE n.link = ? AND n.user_id = ? ORDER BY n.id DESC",
-                          "/vehicles/" + id, user_id("org@dunvelo.test"));
+                          "/my-vehicles/" + id, user_id("org@dunvelo.test"));
   ASSERT_TRUE(last.step());
   EXPECT_NE(last.text(0).find("Licence expired"), std::string::npos) << last.text(0);
 }
@@ -345,7 +345,7 @@ TEST_F(Vehicles, racing_reviews_change_the_state_once) {
     return answers;
   };
   const auto owner_told = [&](const std::string& id) {
-    auto row = db()->query("SELECT count(*) FROM notifications WHERE link = ?", "/vehicles/" + id);
+    auto row = db()->query("SELECT count(*) FROM notifications WHERE link = ?", "/my-vehicles/" + id);
     row.step();
     return row.integer(0);
   };
