@@ -15,6 +15,10 @@ describe('listAddress', () => {
   ] as const)('%s', (_, page, filters, expected) => {
     expect(listAddress('/things', page, filters.map(([key, value]) => [key, value]))).toBe(expected)
   })
+
+  it('keeps the query of the path in front of the page', () => {
+    expect(listAddress('/things?of=K%201', 2, [['q', 'a']])).toBe('/things?of=K+1&page=2&q=a')
+  })
 })
 
 describe('usePagedList', () => {

@@ -1,19 +1,22 @@
 // A paged list of a screen: the address with its page and filters, the last
 // page that arrived, and its load runner.
 import { ref, shallowRef, watch, type Ref, type ShallowRef } from 'vue'
-import { useRoute } from 'vue-router'
 import type { ValueList } from '@/model/lists'
 import { FormRunner } from './form'
+import { useScreenRoute } from './screenRoute'
 import { apiRequest, type Paged } from './transport'
 
 /**
- * The address of one page: `page` first, then each filter that is not empty,
- * in the order given, form-encoded.
+ * The address of one page: the query the path carries (the list a page is of,
+ * such as one catalogue's products), then `page`, then each filter that is not
+ * empty, in the order given, form-encoded.
  */
 export function listAddress(path: string, page: number, filters: [string, string | undefined | null][] = []): string {
-  const query = new URLSearchParams({ page: String(page) })
+  const [base, own] = path.split('?', 2)
+  const query = new URLSearchParams(own)
+  query.append('page', String(page))
   for (const [key, value] of filters) if (value) query.append(key, value)
-  return `${path}?${query}`
+  return `${base}?${query}`
 }
 
 export interface PagedList<T> {
@@ -60,18 +63,15 @@ export function usePagedList<T>(address: (page: number) => string): PagedList<T>
  * runs after the query changed the filter.
  */
 export function useQueryStatus<V extends string>(statuses: ValueList<V>, restart: () => void): Ref<V | ''> {
-  const route = useRoute()
-  const screen = route.name
+  const { route, watchWhileShown } = useScreenRoute()
   const read = (): V | '' => {
     const value = route.query.status
     return typeof value === 'string' && (statuses.values as readonly string[]).includes(value) ? (value as V) : ''
   }
   const status = ref(read()) as Ref<V | ''>
-  watch(
+  watchWhileShown(
     () => route.query.status,
     () => {
-      // The watcher runs once more as the screen is left; that query is another screen's.
-      if (route.name !== screen) return
       status.value = read()
       restart()
     },

@@ -1,9 +1,13 @@
-// Test support for the client core: a fake server behind `fetch`, and a reset
-// of the core's shared state between tests.
+// Test support for the client core and the screens: a fake server behind
+// `fetch`, a reset of the core's shared state between tests, and screens
+// mounted behind a router for a signed-in user.
 import { afterEach, beforeEach, vi } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { h } from 'vue'
+import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
 import { i18n, type Locale } from '@/i18n'
 import { hooks, type PlatformHooks } from './hooks'
-import { endSession } from './session'
+import { endSession, startSession } from './session'
 import { apiBase } from './transport'
 
 export interface SentRequest {
@@ -102,3 +106,22 @@ export function memoryTokens(initial: string | null = null) {
   }
   return store
 }
+
+/** Any screens' routes, at the address, for a user of the role; `role` null: nobody signed in. */
+export async function mountRoutes(
+  routes: RouteRecordRaw[],
+  address: string,
+  handler: Handler,
+  role: string | null = 'admin',
+  account: object = {},
+) {
+  const sent = fakeServer(handler)
+  const router = createRouter({ history: createMemoryHistory(), routes })
+  if (role) await startSession({ access_token: 'A', user: { ...user('U1', role), ...account } })
+  await router.push(address)
+  const wrapper = mount({ render: () => h(RouterView) }, { global: { plugins: [router, i18n] }, attachTo: document.body })
+  await flushPromises()
+  return { wrapper, router, sent }
+}
+
+export const t = (key: string) => i18n.global.t(key)

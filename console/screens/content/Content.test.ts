@@ -1,9 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { DOMWrapper, flushPromises, type VueWrapper } from '@vue/test-utils'
 import { i18n } from '@/i18n'
-import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, mountRoutes, type SentRequest, t } from '@/core/testing'
 import { pickFile } from '@/screens/payments/testing'
-import { mountRoutes, t } from '@/screens/orders/testing'
 import Content from './Content.vue'
 
 freshScreenEachTest()

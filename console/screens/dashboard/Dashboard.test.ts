@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { i18n } from '@/i18n'
-import { answer, Blank, calls, freshScreenEachTest, type Handler } from '@/core/testing'
-import { mountRoutes } from '@/screens/orders/testing'
+import { answer, Blank, calls, freshScreenEachTest, type Handler, mountRoutes } from '@/core/testing'
 import Dashboard from './Dashboard.vue'
 
 freshScreenEachTest()

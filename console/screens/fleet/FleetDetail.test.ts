@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { i18n } from '@/i18n'
-import { answer, calls, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, resetCore, type SentRequest, t } from '@/core/testing'
 import { fleetRequest, freeVehicle, mountFleet } from './testing'
 
 // The payment box is tested on its own; here what the screen hands it, and its signal.

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, type SentRequest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
 import { fleetRow, mountFleet } from './testing'
 
 freshScreenEachTest()

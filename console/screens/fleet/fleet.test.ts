@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { freshScreenEachTest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { freshScreenEachTest, t } from '@/core/testing'
 import { fleetBody, fleetListAddress, listedPrices, offerBody, openOffer, periodTitle, plainNumber, type FreeVehicle } from './fleet'
 import { freeVehicle } from './testing'
 

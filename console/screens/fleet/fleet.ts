@@ -2,8 +2,8 @@
 // editor's state and the bodies the screens send.
 import { formatMoney, formatPeriod } from '@/core/format'
 import { listAddress } from '@/core/list'
+import { valueText } from '@/core/valueText'
 import { fleetStatuses, fleetVehicleTypes, listingVehicleTypes, rentalUnits, type Currency, type ValueOf } from '@/model/lists'
-import { valueText } from '@/screens/orders/order'
 import type { Amount, Charge } from '@/screens/payments/money'
 
 export type FleetStatus = ValueOf<typeof fleetStatuses>

@@ -2,8 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { enableAutoUnmount, flushPromises } from '@vue/test-utils'
 import { i18n } from '@/i18n'
 import { unreadCount } from '@/core/app/unread'
-import { answer, Blank, calls, freshScreenEachTest, type Answer, type SentRequest } from '@/core/testing'
-import { mountRoutes } from '@/screens/orders/testing'
+import { answer, type Answer, Blank, calls, freshScreenEachTest, mountRoutes, type SentRequest } from '@/core/testing'
 import Notifications, { type Notice } from './Notifications.vue'
 
 freshScreenEachTest()

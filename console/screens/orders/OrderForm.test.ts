@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { defineComponent, h, type PropType } from 'vue'
-import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest, t } from '@/core/testing'
 import OrderForm from './OrderForm.vue'
 import type { PointPicker } from './formState'
-import { mountScreen, t } from './testing'
+import { mountScreen } from './testing'
 
 // The map stands in as a button that clicks the map at a fixed place, and the point errors it shows.
 vi.mock('./MapPicker.vue', () => ({

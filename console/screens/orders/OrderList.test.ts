@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, freshScreenEachTest } from '@/core/testing'
+import { answer, freshScreenEachTest, t } from '@/core/testing'
 import OrderList from './OrderList.vue'
-import { mountScreen, t } from './testing'
+import { mountScreen } from './testing'
 
 freshScreenEachTest()
 

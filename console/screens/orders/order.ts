@@ -3,7 +3,7 @@
 import type { LocationQuery } from 'vue-router'
 import { hooks } from '@/core/hooks'
 import { listAddress } from '@/core/list'
-import { labelKey, type OrderStatus, type ValueList } from '@/model/lists'
+import type { OrderStatus } from '@/model/lists'
 import type { Amount, Charge } from '@/screens/payments/money'
 
 export interface OrderRow {
@@ -49,13 +49,6 @@ export interface Order extends OrderRow {
   history?: HistoryEntry[] | null
 }
 
-export interface StaffNote {
-  id: string | number
-  author: string
-  at: string
-  body: string
-}
-
 export interface DriverChoice {
   id: string
   name: string
@@ -96,9 +89,4 @@ export function mapLink(point: DeliveryPoint): string {
 /** Drivers who serve the category. */
 export function driversFor(drivers: DriverChoice[], category: string): DriverChoice[] {
   return drivers.filter((driver) => driver.driver?.delivery_category === category)
-}
-
-/** The label of a list value, or the value itself when the list does not hold it. */
-export function valueText(t: (key: string) => string, list: ValueList, value: string): string {
-  return list.values.includes(value) ? t(labelKey(list, value)) : value
 }

@@ -1,11 +1,7 @@
 // Shared set-up of the order screens' tests: a router with the screens' routes
 // and a signed-in user.
-import { flushPromises, mount } from '@vue/test-utils'
-import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
-import { defineComponent, h, type Component } from 'vue'
-import { i18n } from '@/i18n'
-import { startSession } from '@/core/session'
-import { Blank, fakeServer, type Handler, user } from '@/core/testing'
+import type { Component } from 'vue'
+import { Blank, mountRoutes, type Handler } from '@/core/testing'
 
 export async function mountScreen(screen: Component, address: string, handler: Handler, role = 'admin', props = {}) {
   return mountRoutes(
@@ -24,29 +20,3 @@ export async function mountScreen(screen: Component, address: string, handler: H
     role,
   )
 }
-
-/** Any screens' routes, at the address, for a user of the role; `role` null: nobody signed in. */
-export async function mountRoutes(
-  routes: RouteRecordRaw[],
-  address: string,
-  handler: Handler,
-  role: string | null = 'admin',
-  account: object = {},
-) {
-  const sent = fakeServer(handler)
-  const router = createRouter({ history: createMemoryHistory(), routes })
-  if (role) await startSession({ access_token: 'A', user: { ...user('U1', role), ...account } })
-  await router.push(address)
-  const wrapper = mount({ render: () => h(RouterView) }, { global: { plugins: [router, i18n] }, attachTo: document.body })
-  await flushPromises()
-  return { wrapper, router, sent }
-}
-
-export const t = (key: string) => i18n.global.t(key)
-
-/** Stands in for the payment box, tested on its own: a button that signals an upload. */
-export const FakePaymentBox = defineComponent({
-  props: { charge: { type: Object, required: true } },
-  emits: ['uploaded'],
-  setup: (_, { emit }) => () => h('button', { class: 'fake-upload', onClick: () => emit('uploaded') }, 'upload'),
-})

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, resetCore, type SentRequest } from '@/core/testing'
+import { answer, calls, resetCore, type SentRequest, t } from '@/core/testing'
 import { khartoumToday } from '@/core/format'
-import { t } from '@/screens/orders/testing'
 import { mountRentals } from './testing'
 
 beforeEach(() => resetCore('en'))

@@ -1,12 +1,11 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
 import { mountRentals, rental } from './testing'
 
 // The payment box is its own piece; here only its signal counts.
 vi.mock('@/screens/payments/PaymentBox.vue', async () => ({
-  default: (await import('@/screens/orders/testing')).FakePaymentBox,
+  default: (await import('@/screens/payments/FakePaymentBox')).FakePaymentBox,
 }))
 
 freshScreenEachTest()

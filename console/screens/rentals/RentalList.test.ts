@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, freshScreenEachTest, resetCore, type SentRequest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, freshScreenEachTest, resetCore, type SentRequest, t } from '@/core/testing'
 import { mountRentals, rentalRow } from './testing'
 
 freshScreenEachTest()
@@ -82,6 +81,28 @@ describe('booking list', () => {
       'Completed',
       'Cancelled',
     ])
+  })
+
+  it.each([
+    ['a status of the list', '/en/admin/rentals?status=active', 'active', '/rentals?page=1&status=active'],
+    ['an unknown status: every status', '/en/admin/rentals?status=lost', '', '/rentals?page=1'],
+    ['no status', '/en/admin/rentals', '', '/rentals?page=1'],
+  ])("starts from the query's status: %s", async (_, address, chosen, loaded) => {
+    const { wrapper, sent } = await mountRentals(address, server())
+    expect((wrapper.find('select').element as HTMLSelectElement).value).toBe(chosen)
+    expect(paths(sent)).toEqual([loaded])
+  })
+
+  it('follows a new query while shown, and not the query of the screen it leaves for', async () => {
+    const { wrapper, router, sent } = await mountRentals('/en/admin/rentals', server(rows, { total: 45, per_page: 20 }))
+    await wrapper.findAll('.pager button')[1]!.trigger('click')
+    await flushPromises()
+    await router.push('/en/admin/rentals?status=confirmed')
+    await flushPromises()
+    expect((wrapper.find('select').element as HTMLSelectElement).value).toBe('confirmed')
+    await router.push('/en/admin/fleet/F1?status=completed')
+    await flushPromises()
+    expect(paths(sent)).toEqual(['/rentals?page=1', '/rentals?page=2', '/rentals?page=1&status=confirmed'])
   })
 
   it('a failed load shows its message above the rows, which stay', async () => {

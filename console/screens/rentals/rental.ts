@@ -1,7 +1,6 @@
 // Bookings as the list, the detail and the vehicle page read them, and the
 // rules of the booking form.
 import { fileAddress } from '@/core/files'
-import { listAddress } from '@/core/list'
 import type { Currency, RentalUnit, ValueOf, rentalStatuses } from '@/model/lists'
 import { longestBooking } from '@/model/steps'
 import type { Amount, Charge } from '@/screens/payments/money'
@@ -64,10 +63,6 @@ export interface BusyPeriod {
 
 /** History reasons the platform sends as codes, with the catalogue key of their text. */
 export const rentalReasonKeys: Readonly<Record<string, string>> = { unpaid_expired: 'rental.expired' }
-
-export function rentalListAddress(page: number, status: string): string {
-  return listAddress('/rentals', page, [['status', status]])
-}
 
 /** An owner is shown the share that reaches the owner; everyone else the price. */
 export function rowAmount(row: Pick<RentalRow, 'mine' | 'total' | 'net'>): Amount {

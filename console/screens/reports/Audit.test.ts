@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest, type Handler } from '@/core/testing'
-import { mountRoutes, t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, type Handler, mountRoutes, t } from '@/core/testing'
 import Audit from './Audit.vue'
 
 freshScreenEachTest()

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
 import { pickFile } from '@/screens/payments/testing'
 import { mountSolutions } from './testing'
 

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest } from '@/core/testing'
-import { t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, t } from '@/core/testing'
 import { mountSolutions, solutionRow } from './testing'
 
 freshScreenEachTest()

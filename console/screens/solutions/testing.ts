@@ -1,7 +1,6 @@
 // Shared set-up of the solution screens' tests: the screens on their routes,
 // the routes they link to, and sample records.
-import { Blank, type Handler } from '@/core/testing'
-import { mountRoutes } from '@/screens/orders/testing'
+import { Blank, type Handler, mountRoutes } from '@/core/testing'
 import SolutionDetail from './SolutionDetail.vue'
 import SolutionForm from './SolutionForm.vue'
 import SolutionList from './SolutionList.vue'

@@ -1,8 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { DOMWrapper, flushPromises } from '@vue/test-utils'
 import { hooks } from '@/core/hooks'
-import { answer, calls, freshScreenEachTest, resetCore, type Handler, type SentRequest } from '@/core/testing'
-import { mountRoutes, t } from '@/screens/orders/testing'
+import { answer, calls, freshScreenEachTest, type Handler, mountRoutes, resetCore, type SentRequest, t } from '@/core/testing'
 import Users from './Users.vue'
 import type { UserRow } from './users'
 

@@ -2,8 +2,7 @@
 // both screens, records as the platform sends them, and file picking.
 import type { DOMWrapper } from '@vue/test-utils'
 import type { Component } from 'vue'
-import { Blank, type Handler } from '@/core/testing'
-import { mountRoutes } from '@/screens/orders/testing'
+import { Blank, type Handler, mountRoutes } from '@/core/testing'
 import type { Vehicle, VehicleRow } from './vehicle'
 
 export function mountVehicles(screen: Component, address: string, handler: Handler, role = 'admin') {

@@ -2,9 +2,16 @@
 // runner for every action, and the reload after each action whether it
 // worked or not, so the screen shows the record as it is now.
 import { computed, reactive, ref } from 'vue'
-import { FormRunner } from '@/core/form'
-import { ApiError, apiRequest } from '@/core/transport'
-import type { StaffNote } from './order'
+import { FormRunner } from './form'
+import { ApiError, apiRequest } from './transport'
+
+/** A note that staff keep on a record, never shown to the client or the driver. */
+export interface StaffNote {
+  id: string | number
+  author: string
+  at: string
+  body: string
+}
 
 /** `path()` is the record's address; `fetchRecord` reads it into the screen. */
 export function useRecordActions(path: () => string, fetchRecord: () => Promise<void>) {
