@@ -107,18 +107,22 @@ std::optional<Refusal> keeper_refusal(const auth::User& user, const Catalog& cat
   return std::nullopt;
 }
 
+template <>
 std::optional<Catalog> CatalogFlow::find(http::Context& ctx, const Actor&, const std::string& id) {
   return find_catalog(ctx.db, id);
 }
 
+template <>
 nlohmann::json CatalogFlow::answer(http::Context& ctx, const Actor&, const std::string& id) {
   return catalog_record(ctx.db, id);
 }
 
+template <>
 std::optional<Product> ProductFlow::find(http::Context& ctx, const Actor&, const std::string& id) {
   return find_product(ctx.db, id);
 }
 
+template <>
 nlohmann::json ProductFlow::answer(http::Context& ctx, const Actor&, const std::string& id) {
   return product_record(ctx, id);
 }

@@ -83,30 +83,34 @@ struct Product {
 // another supplier is refused rather than told there is none.
 std::optional<platform::Refusal> keeper_refusal(const auth::User& user, const Catalog& catalog);
 
-struct CatalogFlow {
-  using Record = Catalog;
-  using Actor = auth::User;
-  using Action = KeeperAction;
-  static const auth::User& actor_of(http::Context& ctx) { return ctx.user(); }
-  static std::optional<Catalog> find(http::Context& ctx, const Actor& actor, const std::string& id);
-  static bool may_see(const Actor&, const Catalog&) { return true; }
-  static std::optional<platform::Refusal> refusal(http::Context&, const Actor& actor, const Catalog& catalog, Action) {
-    return keeper_refusal(actor, catalog);
-  }
-  static nlohmann::json answer(http::Context& ctx, const Actor& actor, const std::string& id);
-};
+inline const Catalog& catalog_of(const Catalog& catalog) { return catalog; }
+inline const Catalog& catalog_of(const Product& product) { return product.catalog; }
 
-struct ProductFlow {
-  using Record = Product;
+// A catalogue or a product of the path: anyone who reaches the routes sees
+// it, its keepers change it.
+template <class Kept>
+struct KeeperFlow {
+  using Record = Kept;
   using Actor = auth::User;
   using Action = KeeperAction;
   static const auth::User& actor_of(http::Context& ctx) { return ctx.user(); }
-  static std::optional<Product> find(http::Context& ctx, const Actor& actor, const std::string& id);
-  static bool may_see(const Actor&, const Product&) { return true; }
-  static std::optional<platform::Refusal> refusal(http::Context&, const Actor& actor, const Product& product, Action) {
-    return keeper_refusal(actor, product.catalog);
+  static std::optional<Kept> find(http::Context& ctx, const Actor& actor, const std::string& id);
+  static bool may_see(const Actor&, const Kept&) { return true; }
+  static std::optional<platform::Refusal> refusal(http::Context&, const Actor& actor, const Kept& kept, Action) {
+    return keeper_refusal(actor, catalog_of(kept));
   }
   static nlohmann::json answer(http::Context& ctx, const Actor& actor, const std::string& id);
 };
+using CatalogFlow = KeeperFlow<Catalog>;
+using ProductFlow = KeeperFlow<Product>;
+
+template <>
+std::optional<Catalog> CatalogFlow::find(http::Context& ctx, const Actor& actor, const std::string& id);
+template <>
+nlohmann::json CatalogFlow::answer(http::Context& ctx, const Actor& actor, const std::string& id);
+template <>
+std::optional<Product> ProductFlow::find(http::Context& ctx, const Actor& actor, const std::string& id);
+template <>
+nlohmann::json ProductFlow::answer(http::Context& ctx, const Actor& actor, const std::string& id);
 
 }  // namespace dv::procurement
