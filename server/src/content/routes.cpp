@@ -2,69 +2,30 @@
 
 #include "auth/secrets.hpp"
 #include "auth/throttle.hpp"
+#include "content/actions.hpp"
+#include "content/notices.hpp"
+#include "content/records.hpp"
 #include "db/ids.hpp"
 #include "files/attachments.hpp"
-#include "files/signed_url.hpp"
 #include "files/store.hpp"
 #include "http/error.hpp"
 #include "http/listing.hpp"
-#include "notifications/notify.hpp"
 #include "platform/audit.hpp"
 #include "platform/records.hpp"
+#include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
 
 namespace dv::content {
 namespace {
 
 using http::Json;
-using platform::Column;
-
-constexpr std::string_view photo_purpose = "content_image";
 
 // The public contact form takes this many messages from one client address
 // within the window; a person writes one or two.
 constexpr int sends_per_address = 5;
 constexpr std::int64_t send_window_seconds = 15 * 60;
 
-const platform::RecordTable team{"team_members",
-                                 "team_member",
-                                 "team",
-                                 {{"name_ar", Column::value},
-                                  {"name_en", Column::value},
-                                  {"title_ar", Column::value},
-                                  {"title_en", Column::value},
-                                  {"sort", Column::value},
-                                  {"published", Column::flag},
-                                  {"photo_file_id", Column::value}}};
-constexpr std::string_view team_order = "sort, created_at, rowid";
-
-const platform::RecordTable faqs_table{"faqs",
-                                       "faq",
-                                       "faq",
-                                       {{"question_ar", Column::value},
-                                        {"question_en", Column::value},
-                                        {"answer_ar", Column::value},
-                                        {"answer_en", Column::value},
-                                        {"sort", Column::value},
-                                        {"published", Column::flag}}};
-constexpr std::string_view faq_order = "sort, created_at, rowid";
-
 // ---- pages ----
-
-const std::string page_columns =
-    "slug, title_ar, title_en, body_ar, body_en, published, strftime('%Y-%m-%dT%H:%M:%SZ', updated_at, 'unixepoch')";
-
-Json page_json(const db::Statement& row) {
-  return {{"slug", row.text(0)},      {"title_ar", row.text(1)}, {"title_en", row.text(2)},
-          {"body_ar", row.text(3)},   {"body_en", row.text(4)},  {"published", row.integer(5) != 0},
-          {"updated_at", row.text(6)}};
-}
-
-std::optional<Json> find_page(db::Connection& db, const std::string& slug) {
-  auto row = db.query("SELECT " + page_columns + " FROM content_pages WHERE slug = ?", slug);
-  if (!row.step()) return std::nullopt;
-  return page_json(row);
-}
 
 // An unpublished page is not public yet: answered like a missing one.
 http::Reply public_page(http::Context& ctx) {
@@ -77,12 +38,7 @@ http::Reply public_page(http::Context& ctx) {
                      {"body_en", (*page)["body_en"]}});
 }
 
-http::Reply pages(http::Context& ctx) {
-  auto rows = ctx.db.query("SELECT " + page_columns + " FROM content_pages ORDER BY rowid");
-  Json list = Json::array();
-  while (rows.step()) list.push_back(page_json(rows));
-  return http::data(std::move(list));
-}
+http::Reply pages(http::Context& ctx) { return http::data(all_pages(ctx.db)); }
 
 // Pages are a fixed set: an unknown slug is not found, never added. The
 // audit keeps titles and publication before and after; bodies are long, so
@@ -111,16 +67,6 @@ http::Reply change_page(http::Context& ctx) {
 }
 
 // ---- team ----
-
-Json photo_url(const http::Context& ctx, const Json& photo_file_id) {
-  if (!photo_file_id.is_string()) return nullptr;
-  return ctx.keys.file_urls.path(photo_file_id.get<std::string>(), auth::unix_now() + files::signed_url_seconds);
-}
-
-Json with_photo_url(const http::Context& ctx, Json member) {
-  member["photo_url"] = photo_url(ctx, member["photo_file_id"]);
-  return member;
-}
 
 http::Reply team_list(http::Context& ctx) {
   Json list = Json::array();
@@ -174,13 +120,10 @@ http::Reply add_member(http::Context& ctx) {
 
 http::Reply change_member(http::Context& ctx) {
   const Json body = team_body(ctx);
-  db::Transaction transaction(ctx.db);
-  const auto current = platform::read_record(ctx.db, team, ctx.param("id"));
-  if (!current) throw http::Error(404, "NOT_FOUND");
-  check_photo(ctx.db, body, current);
-  Json member = with_photo_url(ctx, platform::update_record(ctx.db, team, ctx.param("id"), body, ctx.user().id));
-  transaction.commit();
-  return http::data(std::move(member));
+  return platform::act<TeamFlow>(ctx, Action::change, [&](const auth::User& staff, const SiteRecord& member) {
+    check_photo(ctx.db, body, member.fields);
+    platform::update_record(ctx.db, team, member.id, body, staff.id);
+  });
 }
 
 // ---- questions ----
@@ -201,17 +144,6 @@ http::Reply public_faqs(http::Context& ctx) {
 http::Reply faq_list(http::Context& ctx) { return http::data(platform::read_records(ctx.db, faqs_table, faq_order)); }
 
 // ---- contact details ----
-
-Json contacts_json(db::Connection& db) {
-  auto row = db.query("SELECT phones, email, address_ar, address_en, hours_ar, hours_en FROM contact_details");
-  if (!row.step()) throw std::runtime_error("contact_details has no row");
-  return {{"phones", Json::parse(row.text(0))},
-          {"email", row.is_null(1) ? Json(nullptr) : Json(row.text(1))},
-          {"address_ar", row.text(2)},
-          {"address_en", row.text(3)},
-          {"hours_ar", row.text(4)},
-          {"hours_en", row.text(5)}};
-}
 
 http::Reply contacts(http::Context& ctx) { return http::data(contacts_json(ctx.db)); }
 
@@ -236,26 +168,6 @@ http::Reply change_contacts(http::Context& ctx) {
 
 // ---- messages ----
 
-const std::string message_columns =
-    "id, name, phone, email, message, strftime('%Y-%m-%dT%H:%M:%SZ', created_at, 'unixepoch'), "
-    "strftime('%Y-%m-%dT%H:%M:%SZ', read_at, 'unixepoch')";
-
-Json message_json(const db::Statement& row) {
-  return {{"id", row.text(0)},
-          {"name", row.text(1)},
-          {"phone", row.text(2)},
-          {"email", row.is_null(3) ? Json(nullptr) : Json(row.text(3))},
-          {"message", row.text(4)},
-          {"created_at", row.text(5)},
-          {"read_at", row.is_null(6) ? Json(nullptr) : Json(row.text(6))}};
-}
-
-std::optional<Json> find_message(db::Connection& db, const std::string& id) {
-  auto row = db.query("SELECT " + message_columns + " FROM contact_messages WHERE id = ?", id);
-  if (!row.step()) return std::nullopt;
-  return message_json(row);
-}
-
 // Every send counts against its address, a trapped one too, so a bot that
 // learns nothing from the answers still cannot fill the table or the staff's
 // notifications.
@@ -269,9 +181,6 @@ void count_send(db::Connection& db, const std::string& address, const http::Cont
   if (wait > 0) throw http::too_many_attempts(wait, ctx.lang);
   db.run("INSERT INTO contact_sends (address, at) VALUES (?, ?)", address, now);
 }
-
-// Text between first-strong isolate and pop directional isolate marks.
-std::string isolated(const std::string& text) { return "\u2068" + text + "\u2069"; }
 
 // A filled `website` box is a bot's: it is answered like a person's message
 // and nothing is kept.
@@ -288,24 +197,9 @@ http::Reply send_message(http::Context& ctx) {
   const std::string phone = body.at("phone");
   ctx.db.run("INSERT INTO contact_messages (id, name, phone, email, message, created_at) VALUES (?, ?, ?, ?, ?, ?)", id,
              name, phone, http::text_member(body, "email"), body.at("message").get<std::string>(), auth::unix_now());
-  // The visitor's name and phone keep their own direction inside either
-  // language's sentence: an Arabic name in English text would otherwise carry
-  // the phone and brackets off to the wrong side.
-  const std::string who = isolated(name) + " (" + isolated(phone) + ")";
-  const notifications::Message message{"رسالة جديدة من نموذج التواصل", "New message from the contact form", "من " + who,
-                                       "From " + who, "/admin/content?tab=messages"};
-  for (const std::string& staff_id : notifications::active_staff(ctx.db))
-    notifications::notify(ctx.db, staff_id, message);
+  tell_staff_of_message(ctx.db, name, phone);
   transaction.commit();
   return http::no_content();
-}
-
-// All messages, newest first; `unread` keeps those nobody has read yet.
-auto message_list_sql(bool unread) {
-  const std::string where = unread ? " WHERE read_at IS NULL" : "";
-  return http::list_sql(
-      "SELECT count(*) FROM contact_messages" + where,
-      "SELECT " + message_columns + " FROM contact_messages" + where + " ORDER BY created_at DESC, rowid DESC");
 }
 
 http::Reply messages(http::Context& ctx) {
@@ -315,19 +209,14 @@ http::Reply messages(http::Context& ctx) {
 
 // Read once: the first reading keeps its time and is the one audited.
 http::Reply mark_read(http::Context& ctx) {
-  const std::string& id = ctx.param("id");
-  db::Transaction transaction(ctx.db);
-  ctx.db.run("UPDATE contact_messages SET read_at = ? WHERE id = ? AND read_at IS NULL", auth::unix_now(), id);
-  if (ctx.db.changes() == 1) platform::audit(ctx.db, ctx.user().id, "message.read", "contact_message", id);
-  auto message = find_message(ctx.db, id);
-  if (!message) throw http::Error(404, "NOT_FOUND");
-  transaction.commit();
-  return http::data(std::move(*message));
+  return platform::act<MessageFlow>(ctx, Action::read, [&](const auth::User& staff, const SiteRecord& message) {
+    ctx.db.run("UPDATE contact_messages SET read_at = ? WHERE id = ? AND read_at IS NULL", auth::unix_now(),
+               message.id);
+    if (ctx.db.changes() == 1) platform::audit(ctx.db, staff.id, "message.read", "contact_message", message.id);
+  });
 }
 
 }  // namespace
-
-std::int64_t count_messages(db::Connection& db, bool unread) { return http::count_of(db, message_list_sql(unread)); }
 
 void register_routes(http::Router& router) {
   router.get("/public/content/{slug}", http::access::anyone, public_page);

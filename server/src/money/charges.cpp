@@ -11,7 +11,7 @@
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
 #include "files/store.hpp"
-#include "money/internal.hpp"
+#include "money/records.hpp"
 #include "platform/settings.hpp"
 #include "rules/enums.hpp"
 
@@ -31,46 +31,6 @@ struct Handlers {
 Handlers& handlers() {
   static Handlers all;
   return all;
-}
-
-constexpr const char* charge_columns =
-    "id, kind, subject_id, subject_number, payer_id, amount_cents, currency, status, subject_cancelled, refund_due, "
-    "strftime('%Y-%m-%dT%H:%M:%SZ', due_at, 'unixepoch'), period_start, period_end";
-
-Charge read_charge(const db::Statement& row) {
-  return {row.text(0),    row.text(1), row.text(2), row.text(3),         row.text(4),
-          row.integer(5), row.text(6), row.text(7), row.integer(8) != 0, row.integer(9) != 0};
-}
-
-nlohmann::json charge_json(db::Connection& db, const db::Statement& row, const auth::User& viewer) {
-  const Charge charge = read_charge(row);
-  nlohmann::json json = {{"id", charge.id},
-                         {"status", charge.status},
-                         {"amount", amount_json(charge.amount_cents)},
-                         {"currency", charge.currency},
-                         {"can_pay", can_pay(charge, viewer)},
-                         {"refund_due", charge.refund_due}};
-  if (auto due = row.optional_text(10)) json["due_at"] = *due;
-  if (auto start = row.optional_text(11)) json["period_start"] = *start;
-  if (auto end = row.optional_text(12)) json["period_end"] = *end;
-  auto payments = nlohmann::json::array();
-  auto receipts = db.query(
-      "SELECT id, strftime('%Y-%m-%dT%H:%M:%SZ', at, 'unixepoch'), status, reason, receipt_file_id, refunded_cents "
-      "FROM payments WHERE charge_id = ? ORDER BY at, rowid",
-      charge.id);
-  std::int64_t refunded = 0;
-  while (receipts.step()) {
-    nlohmann::json receipt = {{"id", receipts.text(0)},
-                              {"at", receipts.text(1)},
-                              {"status", receipts.text(2)},
-                              {"receipt_file_id", receipts.text(4)}};
-    if (auto reason = receipts.optional_text(3)) receipt["reason"] = *reason;
-    refunded += receipts.integer(5);
-    payments.push_back(std::move(receipt));
-  }
-  json["payments"] = std::move(payments);
-  json["refunded"] = amount_json(refunded);
-  return json;
 }
 
 // A small PDF that says what it stands for, so a demo's "View receipt" opens something.
@@ -107,20 +67,6 @@ std::string demo_receipt_pdf(const Charge& charge) {
 
 }  // namespace
 
-std::optional<Charge> find_charge(db::Connection& db, const std::string& id) {
-  auto row = db.query(std::string("SELECT ") + charge_columns + " FROM charges WHERE id = ?", id);
-  if (!row.step()) return std::nullopt;
-  return read_charge(row);
-}
-
-bool is_payer_or_staff(const Charge& charge, const auth::User& viewer) {
-  return viewer.id == charge.payer_id || auth::is_staff(viewer);
-}
-
-bool can_pay(const Charge& charge, const auth::User& viewer) {
-  return charge.status == "unpaid" && !charge.subject_cancelled && is_payer_or_staff(charge, viewer);
-}
-
 void tell_paid(db::Connection& db, const Charge& charge, const auth::User& staff) {
   PaidHandler handler;
   {
@@ -143,42 +89,6 @@ std::string money_text(std::int64_t cents, std::string_view currency) {
   return amount_text(cents) + " " + std::string(currency);
 }
 
-SubjectName subject_name(const Charge& charge) {
-  const auto number = " #" + charge.subject_number;
-  if (charge.kind == rental) return {"الحجز" + number, "Booking" + number};
-  if (charge.kind == fleet_period) return {"عقد الأسطول" + number, "Fleet contract" + number};
-  if (charge.kind == solution) return {"الحل" + number, "Solution" + number};
-  return {"الشحنة" + number, "Shipment" + number};
-}
-
-std::string subject_link(const Charge& charge, bool staff) {
-  std::string_view path = charge.kind == rental         ? (staff ? "/admin/rentals/" : "/bookings/")
-                          : charge.kind == fleet_period ? (staff ? "/admin/fleet/" : "/fleet/")
-                          : charge.kind == solution     ? (staff ? "/admin/solutions/" : "/solutions/")
-                                                        : (staff ? "/admin/orders/" : "/orders/");
-  return std::string(path) + charge.subject_id;
-}
-
-std::string add_receipt(db::Connection& db, const std::filesystem::path& data_dir, const Charge& charge,
-                        const std::string& uploader_id, std::string_view content_type, std::string_view bytes,
-                        const std::optional<std::string>& note, std::optional<std::int64_t> at) {
-  const auto file = files::store_file(db, data_dir, uploader_id, receipt_purpose, content_type, bytes);
-  const std::string id = db::new_id();
-  try {
-    db.run("UPDATE charges SET status = 'processing' WHERE id = ? AND status = 'unpaid' AND subject_cancelled = 0",
-           charge.id);
-    if (db.changes() != 1) throw std::logic_error("charge " + charge.id + " takes no receipt");
-    db.run(
-        "INSERT INTO payments (id, charge_id, uploader_id, receipt_file_id, note, status, at) "
-        "VALUES (?, ?, ?, ?, ?, 'uploaded', ?)",
-        id, charge.id, uploader_id, file.id, note, at.value_or(auth::unix_now()));
-  } catch (...) {
-    files::remove_bytes(data_dir, {file.id});  // its row goes with the transaction
-    throw;
-  }
-  return id;
-}
-
 std::string create_charge(db::Connection& db, const NewCharge& charge) {
   if (!is_kind(charge.kind)) throw std::invalid_argument("unknown charge kind " + std::string(charge.kind));
   if (!is_currency(charge.currency)) throw std::invalid_argument("unknown currency " + charge.currency);
@@ -191,25 +101,6 @@ std::string create_charge(db::Connection& db, const NewCharge& charge) {
       charge.period_start, charge.period_end, auth::unix_now());
   if (charge.due_at) db.run("UPDATE charges SET due_at = ? WHERE id = ?", *charge.due_at, id);
   return id;
-}
-
-nlohmann::json charge_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
-                         const auth::User& viewer) {
-  auto row = db.query(std::string("SELECT ") + charge_columns +
-                          " FROM charges WHERE kind = ? AND subject_id = ? ORDER BY created_at, rowid LIMIT 1",
-                      kind, subject_id);
-  if (!row.step()) return nullptr;
-  return charge_json(db, row, viewer);
-}
-
-nlohmann::json charges_of(db::Connection& db, std::string_view kind, const std::string& subject_id,
-                          const auth::User& viewer) {
-  auto all = nlohmann::json::array();
-  auto row = db.query(std::string("SELECT ") + charge_columns +
-                          " FROM charges WHERE kind = ? AND subject_id = ? ORDER BY created_at, rowid",
-                      kind, subject_id);
-  while (row.step()) all.push_back(charge_json(db, row, viewer));
-  return all;
 }
 
 void subject_cancelled(db::Connection& db, std::string_view kind, const std::string& subject_id) {

@@ -85,11 +85,11 @@ struct Owed {
   std::string currency;
   std::int64_t cents = 0;
 };
-std::vector<Owed> owed_balances(db::Connection& db);  // payouts.cpp
+std::vector<Owed> owed_balances(db::Connection& db);
 
 // GET /payments's total for a receipt status ("" for every receipt): the
 // staff's queue of receipts to check is "uploaded".
-std::int64_t count_payments(db::Connection& db, const std::string& status);  // payments.cpp
+std::int64_t count_payments(db::Connection& db, const std::string& status);
 
 // Cents as an exact decimal text with two places: "1500.50", "-0.05".
 std::string amount_text(std::int64_t cents);

@@ -19,6 +19,7 @@ std::string link_of(const About& about, bool staff) {
     case Kind::receipts: return "/admin/payments";
     case Kind::account: return "/account";
     case Kind::messages: return "/admin/content?tab=messages";
+    case Kind::earnings: return "/earnings";
   }
   throw std::logic_error("unknown notice kind");
 }

@@ -24,12 +24,13 @@ enum class Kind {
   vehicle,
   receipts,
   account,
-  messages
+  messages,
+  earnings
 };
 
 struct About {
   Kind kind;
-  std::string id;           // the record's id; empty for a kind without one (receipts, account, messages)
+  std::string id;           // the record's id; empty for a kind without one (receipts, account, messages, earnings)
   std::int64_t number = 0;  // the record's number, where it has one
 };
 
@@ -42,8 +43,11 @@ std::string link_of(const About& about, bool staff);
 //   {amount}  a sum of money with its currency
 //   {name}    the person or organization who acted
 //   {plate}   a vehicle's plate
-//   {subject} what a payment is for, as its text names it ("Booking #12")
-//   {due}     a time in Khartoum, "YYYY-MM-DD HH:MM"
+//   {subject}    what a payment is for, as its English text names it ("Booking #12")
+//   {subject_ar} the same in Arabic ("الحجز #12")
+//   {due}        a time in Khartoum, "YYYY-MM-DD HH:MM"
+//   {date}       a day, YYYY-MM-DD
+//   {reference}  a bank transfer's reference
 struct NoticeText {
   std::string_view title_ar;
   std::string_view title_en;

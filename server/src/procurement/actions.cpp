@@ -1,7 +1,12 @@
 #include "procurement/actions.hpp"
 
+#include "procurement/catalog_records.hpp"
+#include "procurement/records.hpp"
+
 namespace dv::procurement {
 namespace {
+
+using platform::Refusal;
 
 constexpr Refusal forbidden{403, "FORBIDDEN"};
 constexpr Refusal wrong_state{409, "QUOTE_STATE"};
@@ -79,6 +84,47 @@ std::vector<std::string> allowed_actions(const Actor& actor, const RequestState&
   for (Action action : all_actions)
     if (!refusal(actor, request, action)) names.emplace_back(name_of(action));
   return names;
+}
+
+Actor QuoteFlow::actor_of(http::Context& ctx) { return procurement::actor_of(ctx.user()); }
+
+std::optional<Request> QuoteFlow::find(http::Context& ctx, const Actor& actor, const std::string& id) {
+  return find_request(ctx.db, actor, id);
+}
+
+bool QuoteFlow::may_see(const Actor& actor, const Request& request) { return procurement::may_see(actor, request); }
+
+std::optional<Refusal> QuoteFlow::refusal(http::Context&, const Actor& actor, const Request& request, Action action) {
+  return procurement::refusal(actor, request, action);
+}
+
+nlohmann::json QuoteFlow::answer(http::Context& ctx, const Actor& actor, const std::string& id) {
+  return detail_json(ctx.db, actor, *find_request(ctx.db, actor, id));
+}
+
+std::optional<Refusal> keeper_refusal(const auth::User& user, const Catalog& catalog) {
+  if (!auth::is_staff(user) && catalog.supplier_id != user.id) return forbidden;
+  return std::nullopt;
+}
+
+template <>
+std::optional<Catalog> CatalogFlow::find(http::Context& ctx, const Actor&, const std::string& id) {
+  return find_catalog(ctx.db, id);
+}
+
+template <>
+nlohmann::json CatalogFlow::answer(http::Context& ctx, const Actor&, const std::string& id) {
+  return catalog_record(ctx.db, id);
+}
+
+template <>
+std::optional<Product> ProductFlow::find(http::Context& ctx, const Actor&, const std::string& id) {
+  return find_product(ctx.db, id);
+}
+
+template <>
+nlohmann::json ProductFlow::answer(http::Context& ctx, const Actor&, const std::string& id) {
+  return product_record(ctx, id);
 }
 
 }  // namespace dv::procurement

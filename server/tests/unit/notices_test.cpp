@@ -25,6 +25,11 @@ TEST(NoticeLinks, EachKindOpensItsStaffScreenOrThePartysOwn) {
       {Kind::quote_request, "/admin/quotes/r1", "/quotes/r1"},
       // the owner's page, not the public booking page /vehicles/r1
       {Kind::vehicle, "/admin/vehicles/r1", "/my-vehicles/r1"},
+      // screens of their own, whoever is told
+      {Kind::receipts, "/admin/payments", "/admin/payments"},
+      {Kind::account, "/account", "/account"},
+      {Kind::messages, "/admin/content?tab=messages", "/admin/content?tab=messages"},
+      {Kind::earnings, "/earnings", "/earnings"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dv::notifications::link_of({c.kind, "r1"}, true), c.staff);
