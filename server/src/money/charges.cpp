@@ -120,16 +120,20 @@ void on_paid(std::string_view kind, PaidHandler handler) {
 std::int64_t add_earning(db::Connection& db, const NewEarning& earning) {
   if (!is_kind(earning.source)) throw std::invalid_argument("unknown earning source " + std::string(earning.source));
   if (!is_currency(earning.currency)) throw std::invalid_argument("unknown currency " + earning.currency);
-  if (earning.gross_cents < 0 || earning.commission_percent < 0 || earning.commission_percent > 100)
+  if (earning.gross_cents < 0 || earning.gross_before_cents < 0 || earning.commission_percent < 0 ||
+      earning.commission_percent > 100)
     throw std::invalid_argument("an earning needs a gross of 0 or more and a commission of 0 to 100 percent");
   // llround rounds halves away from zero.
+  const auto kept = [&](std::int64_t gross) {
+    return std::llround(static_cast<double>(gross) * earning.commission_percent / 100.0);
+  };
   const std::int64_t commission =
-      std::llround(static_cast<double>(earning.gross_cents) * earning.commission_percent / 100.0);
+      kept(earning.gross_before_cents + earning.gross_cents) - kept(earning.gross_before_cents);
   db.run(
       "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
-      "currency, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "currency, at, charge_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       earning.payee_id, earning.source, earning.subject_id, earning.subject_number, earning.gross_cents, commission,
-      earning.gross_cents - commission, earning.currency, auth::unix_now());
+      earning.gross_cents - commission, earning.currency, auth::unix_now(), earning.charge_id);
   return db.last_insert_rowid();
 }
 

@@ -68,6 +68,11 @@ struct NewEarning {
   std::int64_t gross_cents = 0;
   double commission_percent = 0;  // the platform keeps this share
   std::string currency = "SDG";
+  // What the record earned before at the same percent, when it earns in
+  // parts: the commission is the running total's less what was kept before,
+  // so the parts' nets add up to the whole's.
+  std::int64_t gross_before_cents = 0;
+  std::optional<std::string> charge_id = std::nullopt;  // the paid charge it was earned by (a fleet period)
 };
 // Gives the earning's id. Net is gross less the commission, rounded to the cent.
 std::int64_t add_earning(db::Connection& db, const NewEarning& earning);

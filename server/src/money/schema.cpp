@@ -93,6 +93,11 @@ std::vector<db::Migration> migrations() {
 
     -- Percent the platform keeps of each earning.
     INSERT OR IGNORE INTO settings (key, value) VALUES ('commission_delivery', '10'), ('commission_rental', '15');
+  )sql"},
+          {"money.2", R"sql(
+    -- A fleet contract's owner earns once per paid period.
+    ALTER TABLE earnings ADD COLUMN charge_id TEXT REFERENCES charges(id);
+    CREATE UNIQUE INDEX earnings_by_charge ON earnings (subject_id, charge_id) WHERE charge_id IS NOT NULL;
   )sql"}};
 }
 
