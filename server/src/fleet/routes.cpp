@@ -8,6 +8,7 @@
 
 #include "files/attachments.hpp"
 #include "fleet/actions.hpp"
+#include "fleet/earnings.hpp"
 #include "fleet/notices.hpp"
 #include "fleet/periods.hpp"
 #include "fleet/records.hpp"
@@ -200,6 +201,9 @@ void register_routes(http::Router& router) {
 
   // The attachment opens for the request's organization too.
   files::let_requester_see_attachments("fleet_requests");
+  money::on_paid(money::fleet_period, [](db::Connection& db, const std::string& request_id, const auth::User&) {
+    earn_paid_periods(db, request_id);
+  });
 }
 
 }  // namespace dv::fleet

@@ -84,6 +84,18 @@ const std::unordered_map<std::string_view, Text>& texts() {
        {"لا يمكن تنفيذ هذا الإجراء والحجز في حالته الحالية. حدّث الصفحة لترى حالته الآن.",
         "This is not possible while the booking is in its current status. Reload it to see where it "
         "stands now."}},
+      {"RENTAL_NOT_STARTED",
+       {"لم يبدأ عقد هذا الحجز بعد. تُسلَّم المركبة من أول يوم في العقد.",
+        "This booking's contract has not started yet. The vehicle is handed over from the contract's first "
+        "day."}},
+      {"RENTAL_UNPAID",
+       {"لم تُدفع الفترة الأولى من عقد هذا الحجز بعد. تُسلَّم المركبة بعد تأكيد دفعها.",
+        "The first period of this booking's contract is not paid yet. The vehicle is handed over once its "
+        "payment is confirmed."}},
+      {"RENTAL_NOT_ENDED",
+       {"لم ينتهِ عقد هذا الحجز بعد. يُكمَل الحجز بعد آخر يوم في العقد.",
+        "This booking's contract has not ended yet. The booking is completed after the contract's last "
+        "day."}},
       {"VEHICLE_BUSY",
        {"المركبة محجوزة في جزء من هذه الفترة. اختر وقتًا آخر.",
         "The vehicle is already booked for part of this period. Choose another time."}},

@@ -10,6 +10,9 @@ namespace {
 
 constexpr Refusal forbidden{403, "FORBIDDEN"};
 constexpr Refusal wrong_state{409, "RENTAL_STATE"};
+constexpr Refusal not_started{409, "RENTAL_NOT_STARTED"};
+constexpr Refusal unpaid{409, "RENTAL_UNPAID"};
+constexpr Refusal not_ended{409, "RENTAL_NOT_ENDED"};
 
 bool may_ever(const auth::User& user, const RentalState& rental, Action action) {
   const bool staff = auth::is_staff(user);
@@ -23,11 +26,24 @@ bool may_ever(const auth::User& user, const RentalState& rental, Action action) 
   return false;
 }
 
+// A fleet contract pays ahead period by period and runs on fixed days: its
+// vehicle is handed over from the first day once the first period is paid,
+// and returned once the contract has ended.
+std::optional<Refusal> contract_rule(const RentalState& rental, Action action, std::int64_t now) {
+  if (!rental.fleet) return std::nullopt;
+  if (action == Action::start) {
+    if (now < rental.start_at) return not_started;
+    if (!rental.first_period_paid) return unpaid;
+  }
+  if (action == Action::complete && now < rental.end_at) return not_ended;
+  return std::nullopt;
+}
+
 std::optional<Refusal> status_rule(const auth::User& user, const RentalState& rental, Action action, std::int64_t now) {
   const std::string_view status = rental.status;
   switch (action) {
-    case Action::start: return status == "confirmed" ? std::nullopt : std::optional(wrong_state);
-    case Action::complete: return status == "active" ? std::nullopt : std::optional(wrong_state);
+    case Action::start: return status == "confirmed" ? contract_rule(rental, action, now) : wrong_state;
+    case Action::complete: return status == "active" ? contract_rule(rental, action, now) : wrong_state;
     case Action::cancel:
       if (status == "requested") return std::nullopt;
       if (status != "confirmed") return wrong_state;

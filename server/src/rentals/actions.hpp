@@ -23,10 +23,11 @@ std::string_view name_of(Action action);
 // What of a booking the rules look at.
 struct RentalState {
   std::string status;
-  std::string organization_id;          // the client
-  std::optional<std::string> owner_id;  // the vehicle's owner; none: the company's
-  std::int64_t start_at = 0;            // unix seconds
-  bool fleet = false;                   // booked by a fleet contract
+  std::string organization_id;            // the client
+  std::optional<std::string> owner_id;    // the vehicle's owner; none: the company's
+  std::int64_t start_at = 0, end_at = 0;  // unix seconds
+  bool fleet = false;                     // booked by a fleet contract
+  bool first_period_paid = false;         // a fleet booking's: the contract's first period is paid
 };
 
 bool is_client(const auth::User& user, const RentalState& rental);

@@ -39,8 +39,9 @@ const std::string row_joins =
 std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
   auto row = db.query(
       "SELECT r.id, r.number, r.status, r.organization_id, v.owner_id, r.start_at, r.fleet_request_id, r.vehicle_id, "
-      "r.total, r.commission_percent, r.currency, r.pay_by FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id "
-      "WHERE r.id = ?",
+      "r.total, r.commission_percent, r.currency, r.pay_by, r.end_at, (SELECT c.status = 'paid' FROM charges c "
+      "WHERE c.kind = 'fleet_period' AND c.subject_id = r.fleet_request_id ORDER BY c.period_start LIMIT 1) "
+      "FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id WHERE r.id = ?",
       id);
   if (!row.step()) return std::nullopt;
   Rental rental;
@@ -56,6 +57,8 @@ std::optional<Rental> find_rental(db::Connection& db, const std::string& id) {
   if (!row.is_null(9)) rental.commission_percent = row.real(9);
   rental.currency = row.text(10);
   rental.has_charge = !row.is_null(11);
+  rental.end_at = row.integer(12);
+  rental.first_period_paid = !row.is_null(13) && row.integer(13) != 0;
   return rental;
 }
 
@@ -94,13 +97,13 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   auto row = ctx.db.query("SELECT " + row_columns +
                               ", r.duration, r.unit, r.with_driver, r.notes, r.commission, r.fleet_request_id, "
                               "v.photo_file_id, v.year, v.plate, org.phone, COALESCE(NULLIF(o.organization_name, ''), "
-                              "o.name), o.phone, r.status, r.start_at, fr.number FROM rentals r" +
+                              "o.name), o.phone, fr.number FROM rentals r" +
                               row_joins +
                               " LEFT JOIN users o ON o.id = v.owner_id "
                               "LEFT JOIN fleet_requests fr ON fr.id = r.fleet_request_id WHERE r.id = ?",
                           id);
   if (!row.step()) throw http::Error(404, "NOT_FOUND");
-  RentalState state{row.text(26), row.text(13), row.optional_text(12), row.integer(27), !row.is_null(19)};
+  const RentalState state = *find_rental(ctx.db, id);
   const bool staff = auth::is_staff(user);
   const bool client = is_client(user, state);
   Json value = row_json(row, user);
@@ -122,7 +125,7 @@ Json detail_json(const http::Context& ctx, const std::string& id) {
   value["commission"] = sees_share(user, state.owner_id) ? optional_amount(row, extra + 4) : Json(nullptr);
   if (!row.is_null(extra + 5)) {
     value["fleet_request"] = {{"id", row.text(extra + 5)}};
-    if (!row.is_null(extra + 14)) value["fleet_request"]["number"] = row.integer(extra + 14);
+    if (!row.is_null(extra + 12)) value["fleet_request"]["number"] = row.integer(extra + 12);
   }
   if (staff || client) {
     Json charge = money::charge_of(ctx.db, money::rental, id, user);

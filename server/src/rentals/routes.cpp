@@ -145,7 +145,8 @@ http::Reply change_status(http::Context& ctx) {
     platform::move_status(ctx.db, statuses, rental.id, rental.status, to, user.id);
     if (auth::is_staff(user))
       platform::audit(ctx.db, user.id, "rental.status", subject_type, rental.id, {{"status", {rental.status, to}}});
-    if (action == Action::complete && rental.owner_id && rental.commission_percent) {
+    // A fleet contract's owner has earned period by period as each was paid.
+    if (action == Action::complete && !rental.fleet && rental.owner_id && rental.commission_percent) {
       money::NewEarning earning;
       earning.payee_id = *rental.owner_id;
       earning.source = money::rental;

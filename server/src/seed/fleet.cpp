@@ -9,6 +9,7 @@
 #include "auth/secrets.hpp"
 #include "db/ids.hpp"
 #include "files/store.hpp"
+#include "fleet/earnings.hpp"
 #include "fleet/periods.hpp"
 #include "fleet/records.hpp"
 #include "money/charges.hpp"
@@ -187,6 +188,8 @@ void fleet(db::Connection& db, const Demo& demo) {
     const auto charges = fleet.approve(request, now - 55 * day);
     money::seed_receipt(db, demo.data_dir,
                         {charges.at(0), "confirmed", fleet.staff(), {}, {}, "KHB-FLT-2001-1", now - 54 * day});
+    // What confirming it earns (nothing for the company's own vehicles).
+    fleet::earn_paid_periods(db, request.id);
     fleet.start_bookings();
     fleet.print(request, "bookings active, period 1 paid, period 2 overdue, period 3 not yet due");
   }

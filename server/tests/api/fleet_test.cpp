@@ -145,6 +145,50 @@ class Fleet : public ApiTest {
 
   Answer advance(std::int64_t seconds) { return call("POST", "/test/clock", Json{{"advance_seconds", seconds}}); }
 
+  // Moves the test clock to `at` (unix seconds), never back.
+  void advance_to(std::int64_t at) {
+    const std::int64_t now = advance(0).body["data"]["now"];
+    ASSERT_EQ(advance(std::max<std::int64_t>(at - now, 0)).status, 200);
+  }
+
+  // The contract's booking of the vehicle with this plate.
+  std::string booking_of(const std::string& id, const std::string& plate) {
+    auto row = db()->query(
+        "SELECT r.id FROM rentals r JOIN vehicles v ON v.id = r.vehicle_id WHERE r.fleet_request_id = ? AND "
+        "v.plate = ?",
+        id, plate);
+    return row.step() ? row.text(0) : std::string();
+  }
+  Answer move_booking(const std::string& rental, const char* to, const std::string& who = owner) {
+    return call("POST", "/rentals/" + rental + "/status", Json{{"to", to}}, as(who));
+  }
+  std::vector<std::string> booking_actions(const std::string& rental, const std::string& who = owner) {
+    return offered_actions(call("GET", "/rentals/" + rental, {}, as(who)));
+  }
+  // The contract's periods, oldest first.
+  std::vector<std::string> period_charges(const std::string& id) {
+    std::vector<std::string> charges;
+    auto rows = db()->query("SELECT id FROM charges WHERE subject_id = ? ORDER BY period_start", id);
+    while (rows.step()) charges.push_back(rows.text(0));
+    return charges;
+  }
+  // The client's receipt for the period, confirmed by staff.
+  void pay(const std::string& charge) {
+    const std::string receipt = money::seed_receipt(*db(), data_dir(), {charge});
+    const Answer confirmed = call("POST", "/payments/" + receipt + "/confirm", Json::object(), as(admin));
+    ASSERT_EQ(confirmed.status, 200) << confirmed.body.dump();
+  }
+  // "gross net" of each of the booking's earnings, in cents, oldest first.
+  std::vector<std::string> earnings_of(const std::string& rental) {
+    std::vector<std::string> earnings;
+    auto rows = db()->query("SELECT gross_cents, net_cents FROM earnings WHERE subject_id = ? ORDER BY id", rental);
+    while (rows.step()) earnings.push_back(std::to_string(rows.integer(0)) + " " + std::to_string(rows.integer(1)));
+    return earnings;
+  }
+  std::int64_t booking_number(const std::string& rental, const char* column) {
+    return count(std::string("SELECT ") + column + " FROM rentals WHERE id = ?", rental);
+  }
+
   // "plate status unit duration total currency" of the contract's bookings, in the offer's order.
   std::vector<std::string> bookings_of(const std::string& id) {
     std::vector<std::string> bookings;
@@ -674,6 +718,116 @@ TEST_F(Fleet, the_demo_offer_can_be_approved_and_its_numbers_follow_on) {
   const Answer made = create(client, ask(date_in(5), date_in(6)));
   EXPECT_EQ(made.body["data"]["number"], 2007);
   EXPECT_EQ(made.body["data"]["status"], "pending");
+}
+
+TEST_F(Fleet, a_contract_vehicle_is_handed_over_from_its_first_day_once_paid_and_returned_at_its_end) {
+  // The demo's offer: PRT 4001, the partner's, for one whole month from 60 days on.
+  const std::string demo = text_of("SELECT id FROM fleet_requests WHERE status = ?", "found");
+  ASSERT_EQ(approve(demo).status, 200);
+  const std::string rental = booking_of(demo, "PRT 4001");
+  const std::int64_t start_at = booking_number(rental, "start_at"), end_at = booking_number(rental, "end_at");
+
+  // The approval day: neither hand-over nor return, by the owner or by staff.
+  for (const std::string& who : {std::string(owner), std::string(admin)}) {
+    EXPECT_EQ(move_booking(rental, "active", who).error_code(), "RENTAL_NOT_STARTED") << who;
+    EXPECT_EQ(move_booking(rental, "completed", who).error_code(), "RENTAL_STATE") << who;
+  }
+  EXPECT_EQ(booking_actions(rental), std::vector<std::string>{});
+  EXPECT_EQ(booking_actions(rental, admin), std::vector<std::string>{"cancel"});
+  // Its first day, still unpaid.
+  advance_to(start_at);
+  const Answer unpaid = move_booking(rental, "active");
+  EXPECT_EQ(unpaid.status, 409);
+  EXPECT_EQ(unpaid.error_code(), "RENTAL_UNPAID");
+  EXPECT_EQ(booking_actions(rental), std::vector<std::string>{});
+  EXPECT_EQ(earnings_of(rental), std::vector<std::string>{});
+
+  // Paid: the owner earns the period, and hands over.
+  pay(period_charges(demo).at(0));
+  EXPECT_EQ(earnings_of(rental), std::vector<std::string>{"212500000 180625000"});
+  EXPECT_EQ(booking_actions(rental), std::vector<std::string>{"start"});
+  ASSERT_EQ(move_booking(rental, "active").status, 200);
+
+  // Not returned before the contract's end; then returned, with no second earning.
+  EXPECT_EQ(move_booking(rental, "completed").error_code(), "RENTAL_NOT_ENDED");
+  EXPECT_EQ(booking_actions(rental), std::vector<std::string>{});
+  advance_to(end_at);
+  EXPECT_EQ(booking_actions(rental), std::vector<std::string>{"complete"});
+  ASSERT_EQ(move_booking(rental, "completed").status, 200);
+  EXPECT_EQ(earnings_of(rental), std::vector<std::string>{"212500000 180625000"});
+}
+
+TEST_F(Fleet, an_owner_earns_each_period_as_it_is_paid_and_the_periods_make_the_offer) {
+  // 31 January to 30 April of a leap year: periods of 30, 30 and 31 days at 333.33 a day, 15% kept.
+  const std::string d = std::to_string(year_ahead(29));
+  const std::string id = found(d + "-01-31", d + "-04-30", {{"PRT 4001", "day", 333.33}});
+  ASSERT_EQ(approve(id).status, 200);
+  const std::string rental = booking_of(id, "PRT 4001");
+  const std::vector<std::string> periods = period_charges(id);
+  ASSERT_EQ(periods.size(), 3u);
+
+  // Paid out of order; each payment earns its own period once.
+  struct Paid {
+    int period;
+    std::vector<std::string> earnings;
+  };
+  const Paid paid[] = {
+      {2, {"1033323 878325"}},
+      {0, {"1033323 878325", "999990 849991"}},
+      {1, {"1033323 878325", "999990 849991", "999990 849992"}},
+  };
+  for (const Paid& step : paid) {
+    pay(periods.at(step.period));
+    EXPECT_EQ(earnings_of(rental), step.earnings) << "period " << step.period;
+  }
+  // Together what the offer promised: the booking's total and its net.
+  auto row = db()->query("SELECT sum(gross_cents), sum(net_cents) FROM earnings WHERE subject_id = ?", rental);
+  ASSERT_TRUE(row.step());
+  EXPECT_EQ(row.integer(0), booking_number(rental, "total"));
+  EXPECT_EQ(row.integer(1), booking_number(rental, "net"));
+  EXPECT_EQ(row.integer(1), 3033303 - 454995);
+}
+
+TEST_F(Fleet, a_booking_cancelled_by_hand_earns_no_period_paid_after_and_company_vehicles_earn_nothing) {
+  const std::string d = std::to_string(year_ahead(28));
+  const std::string id = found(d + "-03-01", d + "-04-30", {{"PRT 4001", "day", 100}, {"KRT 1002", "day", 100}});
+  ASSERT_EQ(approve(id).status, 200);
+  const std::string partners = booking_of(id, "PRT 4001"), companys = booking_of(id, "KRT 1002");
+  const std::vector<std::string> periods = period_charges(id);
+  ASSERT_EQ(periods.size(), 2u);
+  pay(periods.at(0));
+  EXPECT_EQ(earnings_of(partners), std::vector<std::string>{"310000 263500"});
+  const Answer cancelled =
+      call("POST", "/rentals/" + partners + "/cancel", Json{{"reason", "Vehicle off the road"}}, as(admin));
+  ASSERT_EQ(cancelled.status, 200) << cancelled.body.dump();
+  pay(periods.at(1));
+  EXPECT_EQ(earnings_of(partners), std::vector<std::string>{"310000 263500"});
+  EXPECT_EQ(earnings_of(companys), std::vector<std::string>{});
+}
+
+TEST_F(Fleet, the_demo_bookings_keep_to_their_days_and_earn_only_what_was_paid) {
+  const auto none = [&](const char* what, const std::string& sql) {
+    auto rows = db()->query(sql);
+    while (rows.step()) ADD_FAILURE() << what << ": booking " << rows.text(0);
+  };
+  none("completed before its end",
+       "SELECT r.number FROM rentals r JOIN rental_history h ON h.rental_id = r.id AND h.status = 'completed' "
+       "WHERE h.at < r.end_at");
+  none("a contract's vehicle handed over before its first day",
+       "SELECT r.number FROM rentals r JOIN rental_history h ON h.rental_id = r.id AND h.status = 'active' "
+       "WHERE r.fleet_request_id IS NOT NULL AND h.at < r.start_at");
+  none("a contract's vehicle handed over unpaid",
+       "SELECT r.number FROM rentals r WHERE r.fleet_request_id IS NOT NULL AND r.status IN ('active', 'completed') "
+       "AND (SELECT c.status FROM charges c WHERE c.subject_id = r.fleet_request_id ORDER BY c.period_start "
+       "LIMIT 1) <> 'paid'");
+  none("earned unpaid",
+       "SELECT r.number FROM earnings e JOIN rentals r ON r.id = e.subject_id WHERE NOT EXISTS (SELECT 1 FROM "
+       "charges c WHERE c.status = 'paid' AND (c.id = e.charge_id OR (e.charge_id IS NULL AND c.kind = 'rental' "
+       "AND c.subject_id = r.id)))");
+  // Each earning of a contract's booking is one paid period's, once.
+  none("a period earned twice",
+       "SELECT r.number FROM earnings e JOIN rentals r ON r.id = e.subject_id WHERE r.fleet_request_id IS NOT NULL "
+       "GROUP BY e.subject_id, e.charge_id HAVING count(*) > 1 OR e.charge_id IS NULL");
 }
 
 }  // namespace
