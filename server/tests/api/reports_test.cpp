@@ -359,6 +359,7 @@ TEST_F(Reports, CsvIsLabelledQuotedAndNeverAFormula) {
 TEST_F(Reports, CalcOpensEveryExportCellByCell) {
   const std::string lrm = "\xE2\x80\x8E";
   const auto ali = payee("Ali;=1+2;x", "0912000011");
+  earning(payee("عثمان النور", "0912000013"), 500'000, "SDG", april_1);
   // The rules refuse a tab in a name now; one written before stays in the data.
   const auto omer = payee("Omer", "+249912000012");
   db()->run("UPDATE users SET name = ? WHERE id = ?", "Omer\t=3+4", omer);
@@ -434,6 +435,7 @@ TEST_F(Reports, CalcOpensEveryExportCellByCell) {
     EXPECT_EQ(omer_row[1].text, lrm + "+249912000012");
     EXPECT_EQ(omer_row[4].type, "float");
     EXPECT_EQ(omer_row[4].value, "754582.4");
+    EXPECT_EQ(row_named(sheet, "عثمان النور")[1].text, lrm + "0912000013");
   }
   auto texts = [](const std::vector<SheetCell>& row) {
     std::vector<std::string> out;
