@@ -60,6 +60,15 @@ describe('FormRunner', () => {
     expect(form.fields.a).not.toBe('Required')
   })
 
+  it.each(['ar', 'en'] as const)('says what to take out of a one-line text the server refused (%s)', async (language) => {
+    i18n.global.locale.value = language
+    const form = new FormRunner()
+    await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', { name: 'invalid_chars' })))
+    expect(form.fields.name).toBe(
+      { ar: 'احذف علامات الجدولة وفواصل الأسطر والرموز الخفية', en: 'Remove tabs, line breaks and hidden characters' }[language],
+    )
+  })
+
   it('does not borrow the English text of a code the current catalogue lacks', async () => {
     const { getLocaleMessage, setLocaleMessage } = i18n.global
     const arabic = getLocaleMessage('ar')

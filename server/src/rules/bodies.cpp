@@ -93,7 +93,7 @@ Fields delivery_point() {
   return {
       {"lat", number(8, 23.5)},
       {"lng", number(21, 39.5)},
-      {"address", text_upto(255), empty_absent},
+      {"address", line_upto(255), empty_absent},
   };
 }
 
@@ -108,7 +108,7 @@ Fields delivery_estimate_fields() {
 
 Fields account_fields() {
   return {
-      {"name", text(1, 120)},
+      {"name", line(1, 120)},
       {"phone", phone()},
       {"password", password()},
       {"email", email()},
@@ -153,7 +153,7 @@ const Body& email_verify() {
 
 const Body& profile() {
   static const Body body{{
-      {"name", text(1, 120), optional},
+      {"name", line(1, 120), optional},
       {"phone", phone(), optional},
       {"email", email(), empty_absent},
       {"locale", one_of(enums::interface_languages), optional},
@@ -195,11 +195,11 @@ const Body& account_delete() {
 const Body& user_create() {
   static const Body body{{
                              {"role", one_of(enums::created_roles)},
-                             {"name", text(1, 120)},
+                             {"name", line(1, 120)},
                              {"phone", phone()},
                              {"password", password()},
                              {"email", email()},
-                             {"organization_name", text_upto(160), empty_absent},
+                             {"organization_name", line_upto(160), empty_absent},
                              {"organization_type", one_of(enums::organization_types), optional},
                          },
                          &organization_needs_name};
@@ -208,7 +208,7 @@ const Body& user_create() {
 
 const Body& user_change() {
   static const Body body{{
-      {"name", text(1, 120), optional},
+      {"name", line(1, 120), optional},
       {"phone", phone(), optional},
       {"email", email(), empty_absent},
       {"role", one_of(enums::roles), optional},
@@ -220,7 +220,7 @@ const Body& user_change() {
 const Body& register_organization() {
   static const Body body{extended(
       account_fields(), {
-                            {"organization_name", text(1, 160)},
+                            {"organization_name", line(1, 160)},
                             {"organization_type", one_of(enums::organization_types), defaulted, "organization"},
                         })};
   return body;
@@ -241,11 +241,11 @@ const Body& register_driver() {
 
 const Body& register_supplier() {
   static const Body body{extended(account_fields(), {
-                                                        {"company_name", text(1, 160)},
+                                                        {"company_name", line(1, 160)},
                                                         {"category", one_of(enums::supplier_categories)},
                                                         {"state_id", id()},
                                                         {"city_id", id()},
-                                                        {"address", text_upto(255), empty_absent},
+                                                        {"address", line_upto(255), empty_absent},
                                                         {"years", read_from_text(whole(0, 200)), empty_absent},
                                                     })};
   return body;
@@ -267,7 +267,7 @@ const Body& delivery_estimate() {
 const Body& delivery_order() {
   static const Body body{
       extended(delivery_estimate_fields(), {
-                                               {"recipient_name", text(1, 120)},
+                                               {"recipient_name", line(1, 120)},
                                                {"recipient_phone", phone()},
                                                {"content", one_of(enums::content_kinds), defaulted, "package"},
                                                {"quantity", whole(1, 10'000), defaulted, 1},
@@ -337,7 +337,7 @@ const Body& fleet_request() {
       {"vehicle_count", whole(1, 200)},
       {"start_date", date()},
       {"end_date", date()},
-      {"location", text(1, 255)},
+      {"location", line(1, 255)},
       {"with_driver", flag()},
       {"requirements", text_upto(2000), empty_absent},
       {"attachment_file_id", id(), optional},
@@ -361,7 +361,7 @@ const Body& fleet_offer() {
 
 const Body& catalog() {
   static const Body body{{
-      {"title", text(1, 160)},
+      {"title", line(1, 160)},
       {"description", text_upto(1000), empty_absent},
   }};
   return body;
@@ -369,7 +369,7 @@ const Body& catalog() {
 
 const Body& product() {
   static const Body body{{
-      {"name", text(1, 160)},
+      {"name", line(1, 160)},
       {"unit", one_of(enums::procurement_units), defaulted, "unit"},
       {"description", text_upto(500), empty_absent},
       {"image_file_id", id(), optional},
@@ -381,7 +381,7 @@ const Body& product() {
 const Body& quote_request() {
   static const Body body{{
       {"items", list(nested({
-                         {"name", text(1, 160)},
+                         {"name", line(1, 160)},
                          {"quantity", positive_amount(10'000'000)},
                          {"unit", one_of(enums::procurement_units), defaulted, "unit"},
                      }),
@@ -432,7 +432,7 @@ const Body& payout() {
       {"payee_id", id()},
       {"currency", one_of(enums::currencies)},
       {"earning_ids", list(whole(1), 1, 1000, "")},
-      {"reference", text(1, 80)},
+      {"reference", line(1, 80)},
       {"paid_at", date()},
   }};
   return body;
@@ -441,7 +441,7 @@ const Body& payout() {
 const Body& contact_message() {
   // `website` is a trap box people never see; the endpoint reads it.
   static const Body body{{
-      {"name", text(1, 120)},
+      {"name", line(1, 120)},
       {"phone", phone()},
       {"message", text(1, 2000)},
       {"email", email(), empty_absent},
@@ -477,9 +477,9 @@ const Body& delivery_rates() {
 
 const Body& bank_account() {
   static const Body body{{
-      {"bank_name", text(1, 120)},
-      {"account_name", text(1, 160)},
-      {"account_number", text(1, 60)},
+      {"bank_name", line(1, 120)},
+      {"account_name", line(1, 160)},
+      {"account_number", line(1, 60)},
       {"currency", one_of(enums::currencies)},
       {"active", flag(), defaulted, true},
   }};
@@ -488,8 +488,8 @@ const Body& bank_account() {
 
 const Body& state() {
   static const Body body{{
-      {"name_ar", text(1, 80)},
-      {"name_en", text(1, 80)},
+      {"name_ar", line(1, 80)},
+      {"name_en", line(1, 80)},
       {"active", flag(), defaulted, true},
   }};
   return body;
@@ -498,8 +498,8 @@ const Body& state() {
 const Body& city() {
   static const Body body{{
       {"state_id", id()},
-      {"name_ar", text(1, 80)},
-      {"name_en", text(1, 80)},
+      {"name_ar", line(1, 80)},
+      {"name_en", line(1, 80)},
       {"lat", number(-90, 90)},
       {"lng", number(-180, 180)},
       {"active", flag(), defaulted, true},
@@ -511,8 +511,8 @@ const Body& city() {
 // the texts themselves only have their upper limits.
 const Body& site_page() {
   static const Body body{{
-                             {"title_ar", text_upto(160)},
-                             {"title_en", text_upto(160)},
+                             {"title_ar", line_upto(160)},
+                             {"title_en", line_upto(160)},
                              {"body_ar", plain_text(20'000)},
                              {"body_en", plain_text(20'000)},
                              {"published", flag()},
@@ -523,10 +523,10 @@ const Body& site_page() {
 
 const Body& team_member() {
   static const Body body{{
-                             {"name_ar", text_upto(120)},
-                             {"name_en", text_upto(120)},
-                             {"title_ar", text_upto(120)},
-                             {"title_en", text_upto(120)},
+                             {"name_ar", line_upto(120)},
+                             {"name_en", line_upto(120)},
+                             {"title_ar", line_upto(120)},
+                             {"title_en", line_upto(120)},
                              {"sort", sort_position(), defaulted, 0},
                              {"published", flag()},
                              {"photo_file_id", or_null(plain_text(26)), optional},
@@ -537,8 +537,8 @@ const Body& team_member() {
 
 const Body& faq() {
   static const Body body{{
-                             {"question_ar", text_upto(300)},
-                             {"question_en", text_upto(300)},
+                             {"question_ar", line_upto(300)},
+                             {"question_en", line_upto(300)},
                              {"answer_ar", text_upto(3000)},
                              {"answer_en", text_upto(3000)},
                              {"sort", sort_position(), defaulted, 0},
@@ -550,7 +550,7 @@ const Body& faq() {
 
 const Body& contact_details() {
   static const Body body{{
-      {"phones", list(text(1, 30), 0, 6)},
+      {"phones", list(line(1, 30), 0, 6)},
       {"email", email(), empty_absent},
       {"address_ar", plain_text(300)},
       {"address_en", plain_text(300)},
@@ -645,7 +645,7 @@ const Body& receipt_upload() {
 }
 
 const Body& payment_confirm() {
-  static const Body body{{{"reference", text_upto(80), empty_absent}}};
+  static const Body body{{{"reference", line_upto(80), empty_absent}}};
   return body;
 }
 

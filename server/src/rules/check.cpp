@@ -169,7 +169,9 @@ class Checker {
   std::optional<Json> check(const Text& rule, const Json& v, const std::string& path) {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
-    return length_checked(rule.trim ? text::trim(*s) : *s, rule.min, rule.max, path);
+    const auto given = rule.trim ? text::trim(*s) : *s;
+    if (rule.one_line && !text::fits_one_line(given)) return fail(path, "invalid_chars");
+    return length_checked(given, rule.min, rule.max, path);
   }
 
   std::optional<Json> check(const Email&, const Json& v, const std::string& path) {

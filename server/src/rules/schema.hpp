@@ -19,11 +19,14 @@ namespace dv::rules {
 class Body;
 struct Rule;
 
-// Text counted in UTF-16 code units; trimmed unless `trim` is false.
+// Text counted in UTF-16 code units; trimmed unless `trim` is false. A
+// one-line text (names, titles, numbers of record) refuses what breaks a line
+// or a table cell: controls, line separators and bidi overrides.
 struct Text {
   std::size_t min = 0;
   std::size_t max = 0;
   bool trim = true;
+  bool one_line = false;
 };
 struct Email {};         // trimmed, lower-cased, pattern, at most 190
 struct Phone {};         // at most 30 as given, then the phone normalisation
@@ -104,6 +107,8 @@ inline constexpr double kSafeInteger = 9007199254740991.0;  // 2^53 - 1
 
 inline Rule text(std::size_t min, std::size_t max) { return {Text{min, max, true}}; }
 inline Rule text_upto(std::size_t max) { return {Text{0, max, true}}; }
+inline Rule line(std::size_t min, std::size_t max) { return {Text{min, max, true, true}}; }
+inline Rule line_upto(std::size_t max) { return {Text{0, max, true, true}}; }
 inline Rule plain_text(std::size_t max) { return {Text{0, max, false}}; }
 inline Rule untrimmed_text(std::size_t min, std::size_t max) { return {Text{min, max, false}}; }
 inline Rule email() { return {Email{}}; }

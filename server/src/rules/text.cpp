@@ -75,6 +75,17 @@ std::string map_case(std::string_view s, Convert convert) {
 
 }  // namespace
 
+bool fits_one_line(std::string_view s) {
+  bool fits = true;
+  each_char(s, [&](UChar32 c, std::size_t, std::size_t) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool separator = c == 0x2028 || c == 0x2029;
+    const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    fits = fits && !control && !separator && !bidi;
+  });
+  return fits;
+}
+
 bool valid_utf8(std::string_view s) {
   bool ok = true;
   each_char(s, [&](UChar32 c, std::size_t, std::size_t) { ok = ok && c >= 0; });

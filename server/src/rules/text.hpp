@@ -14,6 +14,12 @@ bool valid_utf8(std::string_view s);
 // nullopt when `s` is not valid UTF-8.
 std::optional<std::size_t> utf16_length(std::string_view s);
 
+// False when `s` holds a character that breaks a line or a table cell: a C0
+// or C1 control (tab, CR and LF among them), a line or paragraph separator,
+// or a bidi embedding, override or isolate, which reorders what follows it.
+// The bidi marks (LRM, RLM, ALM) stay: Arabic keyboards type them.
+bool fits_one_line(std::string_view s);
+
 // Removes white space at both ends.
 std::string_view trim(std::string_view s);
 

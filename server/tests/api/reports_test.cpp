@@ -1,6 +1,9 @@
 // Staff reports over Khartoum days, their CSV export and its audit entry,
 // and the audit log's listing.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,8 @@
 #include "db/ids.hpp"
 #include "harness.hpp"
 #include "money/charges.hpp"
+#include "reports/tables.hpp"
+#include "spreadsheet.hpp"
 
 namespace dv::test {
 namespace {
@@ -307,27 +312,142 @@ TEST_F(Reports, CsvIsLabelledQuotedAndNeverAFormula) {
   EXPECT_EQ(en.type, "text/csv; charset=utf-8");
   EXPECT_EQ(en.disposition, "attachment; filename=\"dunvelo-owed-2021-04-01-2021-04-30.csv\"");
   EXPECT_EQ(en.cache, "no-store");
+  // Every text cell quoted, so a tab, comma or semicolon in it never starts a
+  // cell; phones behind an invisible left-to-right mark, so they stay text.
+  const std::string lrm = "\xE2\x80\x8E";
   const std::string expected_head = bom +
-                                    "Name,Phone,Role,Currency,Owed\r\n"
-                                    "\"'=HYPERLINK(\"\"x\"\")\",'+249912000004,driver,SDG,9000000.00\r\n"
-                                    "'-1+2,0912000005,driver,SDG,8910000.00\r\n"
-                                    "'@SUM(A1),0912000006,driver,SDG,8820000.00\r\n"
-                                    "\"Ali, Sons \"\"and\"\" Co\",0912000007,driver,SDG,8730000.00\r\n"
-                                    "عثمان النور,0912000008,driver,SDG,8640000.00\r\n";
+                                    "\"Name\",\"Phone\",\"Role\",\"Currency\",\"Owed\"\r\n"
+                                    "\"'=HYPERLINK(\"\"x\"\")\",\"" +
+                                    lrm +
+                                    "+249912000004\",\"Driver\",\"SDG\",9000000.00\r\n"
+                                    "\"'-1+2\",\"" +
+                                    lrm +
+                                    "0912000005\",\"Driver\",\"SDG\",8910000.00\r\n"
+                                    "\"'@SUM(A1)\",\"" +
+                                    lrm +
+                                    "0912000006\",\"Driver\",\"SDG\",8820000.00\r\n"
+                                    "\"Ali, Sons \"\"and\"\" Co\",\"" +
+                                    lrm +
+                                    "0912000007\",\"Driver\",\"SDG\",8730000.00\r\n"
+                                    "\"عثمان النور\",\"" +
+                                    lrm + "0912000008\",\"Driver\",\"SDG\",8640000.00\r\n";
   EXPECT_EQ(en.body.substr(0, expected_head.size()), expected_head);
   EXPECT_EQ(en.body.substr(en.body.size() - 2), "\r\n");
 
-  // Arabic labels, service names in the reader's language, numbers as numbers
-  // (a negative net keeps its sign, unquoted).
+  // Arabic labels, service, status and role names in the reader's language as
+  // on the screen, numbers as numbers (a negative net keeps its sign, unquoted).
   const auto payment = paid_charge(money::fleet_period, 10'000, "SDG", april_1 - 10);
   refund(payment, 2'500, april_1 + 10);
   place("rentals", "1", april_1 + 20, "completed");
   const auto ar = csv("revenue", "ar");
-  EXPECT_EQ(ar.body, bom + "الخدمة,العملة,المستلم,المُسترد,الصافي\r\nأسطول الشركات,SDG,0.00,25.00,-25.00\r\n");
-  EXPECT_EQ(csv("requests", "en").body, bom + "Service,Status,Count\r\nVehicle rental,completed,1\r\n");
+  EXPECT_EQ(ar.body, bom +
+                         "\"الخدمة\",\"العملة\",\"المستلم\",\"المُسترد\",\"الصافي\"\r\n"
+                         "\"أسطول الشركات\",\"SDG\",0.00,25.00,-25.00\r\n");
+  EXPECT_EQ(csv("requests", "en").body,
+            bom + "\"Service\",\"Status\",\"Count\"\r\n\"Vehicle rental\",\"Completed\",1\r\n");
+  EXPECT_EQ(csv("requests", "ar").body, bom + "\"الخدمة\",\"الحالة\",\"العدد\"\r\n\"تأجير المركبات\",\"مكتمل\",1\r\n");
+  EXPECT_NE(csv("owed", "ar").body.find("\"عثمان النور\",\"" + lrm + "0912000008\",\"سائق\",\"SDG\",8640000.00\r\n"),
+            std::string::npos);
   // An empty report is its header alone.
   EXPECT_EQ(csv("commission", "en", "from=2020-01-01&to=2020-01-31").body,
-            bom + "Service,Currency,Amount,Commission,Net\r\n");
+            bom + "\"Service\",\"Currency\",\"Amount\",\"Commission\",\"Net\"\r\n");
+}
+
+// Each export as Calc opens it in each language: every cell where it belongs,
+// texts as texts (no formula, whatever a name holds), every amount a number in
+// its column, Arabic intact.
+TEST_F(Reports, CalcOpensEveryExportCellByCell) {
+  const std::string lrm = "\xE2\x80\x8E";
+  const auto ali = payee("Ali;=1+2;x", "0912000011");
+  earning(payee("عثمان النور", "0912000013"), 500'000, "SDG", april_1);
+  // The rules refuse a tab in a name now; one written before stays in the data.
+  const auto omer = payee("Omer", "+249912000012");
+  db()->run("UPDATE users SET name = ? WHERE id = ?", "Omer\t=3+4", omer);
+  earning(ali, 1'000'000'000, "SDG", april_1);
+  const auto owed_to_omer = earning(omer, 100, "SDG", april_1);
+  db()->run("UPDATE earnings SET net_cents = 75458240 WHERE id = ?", owed_to_omer);
+  place("delivery_orders", "solution_id IS NULL AND deleted_at IS NULL", april_1 + 60, "pending_payment");
+  refund(paid_charge(money::delivery, 150'000, "SDG", april_1 + 60), 2'550, april_1 + 120);
+
+  const auto dir = data_dir() / "calc";
+  std::filesystem::create_directories(dir);
+  struct Export {
+    std::string name, lang;
+    Json report;  // the same report as JSON
+  };
+  std::vector<Export> exports;
+  std::vector<std::filesystem::path> files;
+  for (const std::string name : {"requests", "revenue", "commission", "owed"}) {
+    for (const std::string lang : {"ar", "en"}) {
+      const auto file = csv(name, lang);
+      ASSERT_EQ(file.status, 200) << name;
+      files.push_back(dir / (name + "-" + lang + ".csv"));
+      std::ofstream(files.back(), std::ios::binary) << file.body;
+      const auto answer = call("GET", "/reports/" + name + "?" + april, std::nullopt, as("admin@dunvelo.test"));
+      exports.push_back({name, lang, answer.body["data"]});
+    }
+  }
+  ASSERT_TRUE(open_in_calc(dir, files)) << "soffice (libreoffice-calc-nogui) could not convert; see "
+                                        << (dir / "soffice.log");
+
+  std::map<std::string, Sheet> sheets;
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.name + " in " + e.lang);
+    const auto sheet = read_sheet(dir / (e.name + "-" + e.lang + ".fods"));
+    const auto& columns = e.report["columns"];
+    const auto& rows = e.report["rows"];
+    ASSERT_EQ(sheet.size(), rows.size() + 1);
+    ASSERT_EQ(sheet[0].size(), columns.size());
+    for (const auto& header : sheet[0]) EXPECT_EQ(header.type, "string") << header.text;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(sheet[r + 1].size(), columns.size()) << "row " << r;
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        const auto& cell = sheet[r + 1][c];
+        const auto& value = rows[r][columns[c].get<std::string>()];
+        SCOPED_TRACE(columns[c].get<std::string>() + " of row " + std::to_string(r) + ": " + cell.text);
+        EXPECT_EQ(cell.formula, "");
+        if (value.is_number())
+          EXPECT_EQ(cell.type == "float" ? std::stod(cell.value) : -1, value.get<double>());
+        else if (reports::is_money_column(columns[c].get<std::string>()))
+          EXPECT_EQ(cell.type == "float" ? std::stod(cell.value) : -1, std::stod(value.get<std::string>()));
+        else
+          EXPECT_EQ(cell.type, value.is_null() ? "" : "string");
+      }
+    }
+    sheets[e.name + "-" + e.lang] = sheet;
+  }
+
+  // The planted names whole in their cells, the phones as texts that show the
+  // number alone (the mark before it is invisible), the owed amount a number.
+  auto row_named = [&](const std::string& sheet, const std::string& name) -> std::vector<SheetCell> {
+    for (const auto& row : sheets[sheet])
+      if (!row.empty() && row[0].text == name) return row;
+    ADD_FAILURE() << name << " not in " << sheet;
+    return std::vector<SheetCell>(5);
+  };
+  for (const auto* sheet : {"owed-ar", "owed-en"}) {
+    SCOPED_TRACE(sheet);
+    const bool ar = std::string(sheet) == "owed-ar";
+    const auto ali_row = row_named(sheet, "Ali;=1+2;x");
+    EXPECT_EQ(ali_row[1].text, lrm + "0912000011");
+    EXPECT_EQ(ali_row[2].text, ar ? "سائق" : "Driver");
+    const auto omer_row = row_named(sheet, "Omer\t=3+4");
+    EXPECT_EQ(omer_row[1].text, lrm + "+249912000012");
+    EXPECT_EQ(omer_row[4].type, "float");
+    EXPECT_EQ(omer_row[4].value, "754582.4");
+    EXPECT_EQ(row_named(sheet, "عثمان النور")[1].text, lrm + "0912000013");
+  }
+  auto texts = [](const std::vector<SheetCell>& row) {
+    std::vector<std::string> out;
+    for (const auto& cell : row) out.push_back(cell.text);
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(texts(sheets["owed-ar"][0]), (Texts{"الاسم", "الهاتف", "الدور", "العملة", "المستحق"}));
+  EXPECT_EQ(texts(sheets["requests-ar"][0]), (Texts{"الخدمة", "الحالة", "العدد"}));
+  EXPECT_EQ(texts(sheets["requests-ar"][1]), (Texts{"توصيل البضائع", "بانتظار الدفع", "1"}));
+  EXPECT_EQ(texts(sheets["requests-en"][1]), (Texts{"Cargo delivery", "Waiting for payment", "1"}));
+  EXPECT_EQ(texts(sheets["revenue-en"][1]), (Texts{"Cargo delivery", "SDG", "1500", "25.5", "1474.5"}));
 }
 
 TEST_F(Reports, EachExportIsAuditedAndReadingIsNot) {

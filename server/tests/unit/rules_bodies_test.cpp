@@ -309,6 +309,29 @@ TEST(AccountBodies, RegistrationFormsCarryTexts) {
             (FieldErrors{{"organization_name", "unrecognized_keys"}}));
 }
 
+TEST(Bodies, NamesAndTitlesAreOneLineNotesAreNot) {
+  const Json user = {{"role", "organization"},    {"name", "Huda"},         {"phone", "912345678"},
+                     {"password", "long enough"}, {"email", "huda@org.sd"}, {"organization_name", "Nile Aid"}};
+  struct Case {
+    const Body& body;
+    Json value;
+    FieldErrors errors;
+  };
+  const std::vector<Case> cases = {
+      {b::user_create(), with(user, "name", "Omer\t=3+4"), {{"name", "invalid_chars"}}},
+      {b::user_create(), with(user, "organization_name", "Nile\nAid"), {{"organization_name", "invalid_chars"}}},
+      {b::user_create(), with(user, "name", "Ali;=1+2;x"), {}},
+      {b::profile(), {{"name", "Ali\x1B"}}, {{"name", "invalid_chars"}}},
+      {b::delivery_order(), with(delivery_order(), "recipient_name", "Amna\r"), {}},
+      {b::delivery_order(), with(delivery_order(), "recipient_name", "Am\rna"), {{"recipient_name", "invalid_chars"}}},
+      {b::delivery_order(), with(delivery_order(), "notes", "first line\nsecond line"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    EXPECT_EQ(check(c.body, c.value).errors, c.errors);
+  }
+}
+
 TEST(SettingsBodies, EveryGeneralSettingIsOptional) {
   EXPECT_TRUE(check(b::settings(), Json::object()).ok());
   EXPECT_TRUE(check(b::settings(), {{"commission_delivery", nullptr}}).ok());

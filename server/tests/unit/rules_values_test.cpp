@@ -60,6 +60,49 @@ TEST(RuleText, PlainTextIsKeptAsGiven) {
                });
 }
 
+TEST(RuleText, OneLineTextRefusesWhatBreaksACell) {
+  expect_cases(line(1, 120), Presence::required,
+               {
+                   pass("trimmed, so a tab or line break at an end goes", "\tOmer\r\n", "Omer"),
+                   pass("inner spaces kept", "Ali  Omer"),
+                   pass("separators of a spreadsheet are plain text", "Ali;=1+2;x"),
+                   pass("Arabic with a right-to-left mark",
+                        "\xE2\x80\x8F"
+                        "عثمان النور"),
+                   pass("zero-width non-joiner",
+                        "a\xE2\x80\x8C"
+                        "b"),
+                   fail("inner tab", "Omer\t=3+4", "invalid_chars"),
+                   fail("inner line feed", "Omer\n=3+4", "invalid_chars"),
+                   fail("inner carriage return", "Omer\r=3+4", "invalid_chars"),
+                   fail("NUL", std::string("a\0b", 3), "invalid_chars"),
+                   fail("escape", "a\x1B[2Jb", "invalid_chars"),
+                   fail("delete",
+                        "a\x7F"
+                        "b",
+                        "invalid_chars"),
+                   fail("C1 next line",
+                        "a\xC2\x85"
+                        "b",
+                        "invalid_chars"),
+                   fail("line separator",
+                        "a\xE2\x80\xA8"
+                        "b",
+                        "invalid_chars"),
+                   fail("right-to-left override",
+                        "a\xE2\x80\xAE"
+                        "gnp.exe",
+                        "invalid_chars"),
+                   fail("left-to-right isolate",
+                        "a\xE2\x81\xA6"
+                        "b",
+                        "invalid_chars"),
+                   fail("121 characters", repeat("x", 121), "too_big"),
+               });
+  // Texts of several lines keep their line breaks and tabs.
+  expect_cases(text_upto(20), Presence::required, {pass("notes", "line 1\n\tline 2")});
+}
+
 TEST(RulePhone, NormalisesOrNamesTheFailure) {
   expect_cases(phone(), Presence::required,
                {
