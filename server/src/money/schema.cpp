@@ -1,5 +1,7 @@
 #include "money/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::money {
 
 std::vector<db::Migration> migrations() {
@@ -93,7 +95,8 @@ std::vector<db::Migration> migrations() {
 
     -- Percent the platform keeps of each earning.
     INSERT OR IGNORE INTO settings (key, value) VALUES ('commission_delivery', '10'), ('commission_rental', '15');
-  )sql"}};
+  )sql"},
+          {"money.2", platform::version_column_sql("bank_accounts")}};
 }
 
 }  // namespace dv::money
