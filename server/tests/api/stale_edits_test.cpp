@@ -70,6 +70,7 @@ class StaleEdits : public ApiTest {
 
 TEST_F(StaleEdits, a_vehicle_saved_from_an_older_read_keeps_the_other_tabs_change) {
   const Json read = new_vehicle();  // both tabs open it here
+  ASSERT_TRUE(read.contains("version")) << read.dump();
   Json tab_a = vehicle_form(read);
   tab_a["year"] = 2021;
   Json tab_b = vehicle_form(read);
@@ -95,6 +96,7 @@ TEST_F(StaleEdits, a_vehicle_saved_from_an_older_read_keeps_the_other_tabs_chang
 
 TEST_F(StaleEdits, a_decision_is_taken_only_on_the_state_it_was_offered_in) {
   const Json read = new_vehicle();
+  ASSERT_TRUE(read.contains("version")) << read.dump();
   const std::string path = "/vehicles/" + read["id"].get<std::string>();
   ASSERT_EQ(call("POST", path + "/approve", Json{{"version", read["version"]}}, admin_).status, 200);
   const Answer reject =
@@ -106,6 +108,7 @@ TEST_F(StaleEdits, a_decision_is_taken_only_on_the_state_it_was_offered_in) {
   const std::string pending = id_of("SELECT id FROM users WHERE email = 'pending@dunvelo.test'");
   const Json account = data("/users?q=pending@dunvelo.test")[0];
   ASSERT_EQ(account["id"], pending);
+  ASSERT_TRUE(account.contains("version")) << account.dump();
   ASSERT_EQ(call("POST", "/users/" + pending + "/approve", Json{{"version", account["version"]}}, admin_).status, 200);
   // Suspending is allowed from active: only the version tells that the screen showed a pending account.
   const Answer late =
