@@ -1,6 +1,7 @@
 // Vehicles against the real server: the list's filters, the staff review of
 // demo vehicles (licence, approval with driver prices, rejection, offering),
-// and a vehicle created for a partner with a picture reduced before upload.
+// a vehicle created for a partner with a picture reduced before upload, and a
+// save from a screen another save has overtaken.
 import { beforeAll, describe, expect, it } from 'vitest'
 import type { Page, Request } from 'playwright-core'
 import { open, seriousFindings, useAdminPage } from './frame-helpers'
@@ -13,6 +14,9 @@ interface Row {
   service_status: string
 }
 interface Vehicle extends Row {
+  type: string
+  city_id: string
+  version: number
   year: number | null
   driver_available: boolean
   prices: { unit: string; price: number | string; driver_price: number | string | null }[]
@@ -220,5 +224,39 @@ describe('vehicle form', () => {
     expect(await page.getByLabel('Day (SDG)').inputValue()).toBe('90000')
     expect(page.url()).toMatch(/\/admin\/vehicles\/new$/)
     expect(await seriousFindings(page)).toEqual([])
+  })
+})
+
+describe('two staff on one vehicle', () => {
+  it('a save from a screen read before another save is refused; the vehicle reloads with the other change and says so', async () => {
+    const target = await byPlate('BHR 3002')
+    const dayPrice = () => vehicle(target.id).then((stored) => Number(stored.prices.find((entry) => entry.unit === 'day')!.price))
+    const before = await dayPrice()
+    await openVehicle(target.id)
+    // Another tab, opened at the same time, saves a new year first.
+    await api(token, 'PATCH', `/vehicles/${target.id}`, {
+      type: target.type,
+      plate: target.plate,
+      city_id: target.city_id,
+      year: 2011,
+      driver_available: target.driver_available,
+      photo_file_id: target.photo_file_id,
+      licence_file_id: target.licence_file_id,
+      prices: target.prices.map(({ unit, price }) => ({ unit, price: Number(price) })),
+      version: target.version,
+    })
+
+    await page.getByLabel('Day (SDG)').fill('12345')
+    await page.getByRole('button', { name: 'Save', exact: true }).click()
+    await expect.poll(() => page.locator('.vehicle__form .form-error').textContent()).toContain('changed by someone else')
+    await expect.poll(() => page.getByLabel('Year (optional)').inputValue()).toBe('2011')
+    expect(await page.getByLabel('Day (SDG)').inputValue()).toBe(String(before))
+    expect(await dayPrice()).toBe(before)
+
+    await page.getByLabel('Day (SDG)').fill('12345')
+    await page.getByRole('button', { name: 'Save', exact: true }).click()
+    await expect.poll(dayPrice).toBe(12345)
+    expect((await vehicle(target.id)).year).toBe(2011)
+    expect(errors).toEqual([])
   })
 })

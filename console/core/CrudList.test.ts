@@ -129,6 +129,30 @@ describe('CrudList', () => {
     expect(dialog()!.querySelector('.form-error')).toBeNull()
   })
 
+  it('a save refused as stale signals the change; the open dialog refills from the reloaded row and saves its version', async () => {
+    const save = vi.fn(async (body: Record<string, unknown>) => {
+      if (body.version === 3) throw new ApiError(409, 'STALE', 'Changed meanwhile; reloaded.')
+      return { ...body, version: 5 }
+    })
+    const versioned = [{ id: 'T1', name_en: 'Amal', sort: 1, published: true, version: 3 }]
+    const wrapper = mountList({ rows: versioned, save })
+    await click(button(rowCard(wrapper, 0), t('admin.edit')))
+    await type('sort', '7')
+    await submitDialog()
+    expect(save).toHaveBeenLastCalledWith({ name_en: 'Amal', sort: 7, published: true, version: 3 }, 'T1')
+    expect(wrapper.emitted('changed')).toHaveLength(1)
+
+    // The owner reloads: someone else had renamed the row.
+    await wrapper.setProps({ rows: [{ ...versioned[0], name_en: 'Amala', version: 4 }] })
+    await flushPromises()
+    expect(dialogInput('name_en').value).toBe('Amala')
+    expect(dialogInput('sort').value).toBe('1')
+    expect(dialog()!.querySelector('.form-error')!.textContent).toBe('Changed meanwhile; reloaded.')
+    await submitDialog()
+    expect(save).toHaveBeenLastCalledWith({ name_en: 'Amala', sort: 1, published: true, version: 4 }, 'T1')
+    expect(wrapper.emitted('changed')).toHaveLength(2)
+  })
+
   it('Remove asks first: No sends nothing, Yes removes the row by id and signals the change', async () => {
     const remove = vi.fn(async () => undefined)
     const wrapper = mountList({ remove })

@@ -13,6 +13,9 @@ export function fieldErrorText(code: string): string {
   return i18n.global.t(hasKey(key) ? key : 'errors.fields.invalid')
 }
 
+/** The server's refusal of a save or a decision made on a record read before someone else changed it. */
+const staleCode = 'STALE'
+
 /** The number of the latest run of each runner; kept off the observable state. */
 const latestRun = new WeakMap<FormRunner, number>()
 
@@ -20,6 +23,8 @@ export class FormRunner {
   busy = false
   error = ''
   done = false
+  /** The last run was refused because someone else changed the record since it was read. */
+  stale = false
   fields: Record<string, string> = {}
 
   constructor() {
@@ -38,6 +43,7 @@ export class FormRunner {
     this.busy = true
     this.error = ''
     this.done = false
+    this.stale = false
     this.fields = {}
     try {
       await action()
@@ -47,6 +53,7 @@ export class FormRunner {
       if (!(error instanceof ApiError)) throw error
       if (latest()) {
         this.error = error.message
+        this.stale = error.code === staleCode
         for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
       }
       return false

@@ -185,6 +185,35 @@ describe('general settings', () => {
   })
 })
 
+describe('a change made meanwhile by someone else', () => {
+  it('a general save refused as stale loads the settings again, says so, and the next save sends the version loaded', async () => {
+    let reads = 0
+    const sent = fakeServer((request) => {
+      if (request.method === 'GET') {
+        const version = ++reads
+        return answer(200, { data: { ...settings(), values: { ...settings().values, unpaid_hours: 23 + version, version } } })
+      }
+      return (request.body as { version: number }).version === 1
+        ? answer(409, { error: { code: 'STALE', message: 'Changed meanwhile; reloaded.' } })
+        : answer(200, { data: request.body })
+    })
+    const { wrapper } = await mountAt()
+    await flushPromises()
+    const panel = wrapper.get('[role=tabpanel]').element
+    await setIn(panel, 'idle_minutes', '45')
+    await submit(panel.querySelector('form')!)
+    expect(writes(sent)[0]!.body).toMatchObject({ idle_minutes: 45, version: 1 })
+    expect(loads(sent)).toHaveLength(2)
+    expect(panel.querySelector<HTMLInputElement>('[name=unpaid_hours]')!.value).toBe('25')
+    expect(panel.querySelector<HTMLInputElement>('[name=idle_minutes]')!.value).toBe('30')
+    expect(panel.querySelector('.form-error')?.textContent).toBe('Changed meanwhile; reloaded.')
+
+    await submit(panel.querySelector('form')!)
+    expect(writes(sent)[1]!.body).toMatchObject({ unpaid_hours: 25, version: 2 })
+    expect(panel.textContent).toContain(t('admin.saved'))
+  })
+})
+
 describe('delivery rates', () => {
   it('one card per category in the order received, each titled by its vehicle and saving to its own code', async () => {
     const { wrapper, sent } = await mountSettings()

@@ -153,6 +153,41 @@ describe('catalogue editor', () => {
     expect(own.sent.find((request) => request.method === 'POST')!.body).toEqual({ name: 'Salt', unit: 'unit' })
   })
 
+  it('a catalogue or product save refused as stale shows what is stored under the refusal; the next save sends its version', async () => {
+    const stale = () => answer(409, { error: { code: 'STALE', message: 'Changed meanwhile; reloaded.' } })
+    let reads = 0
+    const world: World = {
+      products: [{ ...rice, version: 1 }],
+      handle: (request) => {
+        const version = (request.body as { version?: number } | null)?.version
+        if (request.method === 'PATCH') return version === 1 ? stale() : answer(200, { data: {} })
+        if (request.path !== '/catalogs?per_page=100') return undefined
+        // Someone else renames the catalogue and the product after the first read.
+        if (++reads > 1) world.products = [{ ...rice, name: 'Basmati', version: 2 }]
+        const title = reads > 1 ? 'Grain store' : 'Grains'
+        return answer(200, { data: [{ ...catalogs[0], title, version: reads > 1 ? 2 : 1 }], meta: { total: 1, per_page: 100 } })
+      },
+    }
+    const { wrapper, sent } = await mountScreen(Catalog, '/en/admin/catalogs/K1', server(world))
+    await wrapper.find('input[name=title]').setValue('Cereals')
+    await wrapper.find('.catalog__about').trigger('submit')
+    await flushPromises()
+    expect(calls(sent).slice(-2)).toEqual(['PATCH /catalogs/K1', 'GET /catalogs?per_page=100'])
+    expect((wrapper.find('input[name=title]').element as HTMLInputElement).value).toBe('Grain store')
+    expect(wrapper.find('.catalog__about .form-error').text()).toBe('Changed meanwhile; reloaded.')
+
+    await button(wrapper, t('suppliers.edit')).trigger('click')
+    await fillProduct(wrapper, 'Brown rice')
+    await wrapper.find('.catalog__product-form').trigger('submit')
+    await flushPromises()
+    expect(calls(sent).slice(-2)).toEqual(['PATCH /products/P1', 'GET /products?catalog_id=K1&page=1'])
+    expect((wrapper.find('input[name=name]').element as HTMLInputElement).value).toBe('Basmati')
+    expect(wrapper.find('.catalog__product-form .form-error').text()).toBe('Changed meanwhile; reloaded.')
+    await wrapper.find('.catalog__product-form').trigger('submit')
+    await flushPromises()
+    expect(sent.filter((request) => request.method === 'PATCH').at(-1)!.body).toMatchObject({ name: 'Basmati', version: 2 })
+  })
+
   it('removing asks first; removing the product being edited empties the form; a failure still reloads', async () => {
     const world: World = { products: [rice] }
     const { wrapper, sent } = await mountScreen(Catalog, '/en/admin/catalogs/K1', server(world))

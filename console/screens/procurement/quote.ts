@@ -86,6 +86,8 @@ export interface Catalog {
   title: string
   description?: string | null
   company_name: string
+  /** Sent back with a change: one made on a catalogue changed since it was read is refused. */
+  version?: number
 }
 
 export interface Product {
@@ -95,6 +97,8 @@ export interface Product {
   description?: string | null
   image_file_id?: string | null
   image_url?: string | null
+  /** Sent back with a change, as a catalogue's. */
+  version?: number
 }
 
 export interface City {

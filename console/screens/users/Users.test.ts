@@ -248,6 +248,25 @@ describe('users row actions', () => {
     expect(lists(sent)).toHaveLength(2)
   })
 
+  it('each action is sent on the account as its row showed it; a stale one says so and the list shows the account now', async () => {
+    const { wrapper, sent, press, submitDialog, dialog } = await mountUsers(
+      [account('A1', { status: 'pending', version: 7 }), account('A2', { version: 3 })],
+      { reply: () => answer(409, { error: { code: 'STALE', message: 'Changed meanwhile; reloaded.' } }) },
+    )
+    await press(0, 'admin.approve')
+    expect(wrapper.get('.form-error').text()).toBe('Changed meanwhile; reloaded.')
+    await press(1, 'admin.makeCompany')
+    await press(1, 'admin.suspend')
+    await dialog().get('textarea').setValue('Documents do not match')
+    await submitDialog()
+    expect(changes(sent)).toMatchObject([
+      { path: '/users/A1/approve', body: { version: 7 } },
+      { path: '/users/A2', body: { organization_type: 'company', version: 3 } },
+      { path: '/users/A2/suspend', body: { reason: 'Documents do not match', version: 3 } },
+    ])
+    expect(lists(sent)).toHaveLength(4)
+  })
+
   it('the licence opens the driver\'s stored file', async () => {
     const opened: string[] = []
     hooks.openUrl = async (url) => void opened.push(url)

@@ -16,6 +16,8 @@ export interface UserRow {
   organization_type?: OrganizationType | null
   status: AccountState
   driver?: { licence_file_id?: string | null } | null
+  /** Sent back with every action: one taken on an account changed since the row was read is refused. */
+  version?: number
 }
 
 /** The role filter: the organization role is offered as its two kinds. */

@@ -285,6 +285,34 @@ describe('vehicle form, existing vehicle', () => {
     expect(wrapper.find('.vehicle__head').text()).toContain('Not offered')
   })
 
+  it.each([
+    ['a save', 'PATCH /vehicles/V1', '.vehicle__form .form-error'],
+    ['a rejection', 'POST /vehicles/V1/reject', '.vehicle > .form-error'],
+  ])('%s refused as stale reloads the vehicle, says so, and goes on from the stored version', async (_, refused, message) => {
+    let reads = 0
+    const { wrapper, sent } = await opened(record(), (request) => {
+      if (`${request.method} ${request.path}` === refused && (request.body as { version?: number }).version === 3)
+        return answer(409, { error: { code: 'STALE', message: 'Changed by someone else meanwhile.' } })
+      if (request.path === '/vehicles/V1')
+        return answer(200, { data: ++reads === 1 ? record({ version: 3 }) : record({ version: 4, year: 2021 }) })
+      return undefined
+    })
+    await field(wrapper, 'plate').setValue('EDITED')
+    await field(wrapper, 'reason').setValue('Blurred licence')
+    const send = () => (refused.startsWith('PATCH') ? save(wrapper) : wrapper.find('.review__reject').trigger('submit'))
+    await send()
+    await flushPromises()
+    expect(calls(sent).slice(-2)).toEqual([refused, 'GET /vehicles/V1'])
+    expect((sent.at(-2)!.body as { version: number }).version).toBe(3)
+    expect(value(wrapper, 'year')).toBe('2021')
+    expect(value(wrapper, 'plate')).toBe('KRT V1')
+    expect(wrapper.find(message).text()).toBe('Changed by someone else meanwhile.')
+
+    await send()
+    await flushPromises()
+    expect((sent.at(-1)!.body as { version: number }).version).toBe(4)
+  })
+
   it('a refused review action shows its message at the top and its errors at the driver boxes', async () => {
     const { wrapper } = await opened(record(), (request) =>
       request.path === '/vehicles/V1/approve'

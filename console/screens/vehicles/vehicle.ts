@@ -37,6 +37,8 @@ export interface Vehicle extends VehicleRow {
   photo_url?: string | null
   licence_file_id: string | null
   rejection_reason?: string | null
+  /** Moves on with every change; saves and decisions send back the one they were made on. */
+  version?: number
 }
 
 export interface City extends CityName {
@@ -98,12 +100,14 @@ export function fillFields(fields: VehicleFields, vehicle: Vehicle): void {
 
 /**
  * The body of POST and PATCH `/vehicles`: prices only for the filled boxes, in
- * unit order; `owner_id` only when given (staff naming an owner of a new vehicle).
+ * unit order; `owner_id` only when given (staff naming an owner of a new vehicle),
+ * `version` only for a change (the version of the vehicle the form was filled from).
  */
 export function vehicleBody(
   fields: VehicleFields,
   files: { photo: string | null; licence: string | null },
   ownerId = '',
+  version?: number,
 ): Record<string, unknown> {
   const body: Record<string, unknown> = {
     type: fields.type,
@@ -118,6 +122,7 @@ export function vehicleBody(
       .map((unit) => ({ unit, price: Number(fields.prices[unit]) })),
   }
   if (ownerId) body.owner_id = ownerId
+  if (version !== undefined) body.version = version
   return body
 }
 

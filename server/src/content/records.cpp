@@ -36,12 +36,13 @@ extern const platform::RecordTable faqs_table{"faqs",
 namespace {
 
 const std::string page_columns =
-    "slug, title_ar, title_en, body_ar, body_en, published, strftime('%Y-%m-%dT%H:%M:%SZ', updated_at, 'unixepoch')";
+    "slug, title_ar, title_en, body_ar, body_en, published, strftime('%Y-%m-%dT%H:%M:%SZ', updated_at, 'unixepoch'), "
+    "version";
 
 Json page_json(const db::Statement& row) {
-  return {{"slug", row.text(0)},      {"title_ar", row.text(1)}, {"title_en", row.text(2)},
-          {"body_ar", row.text(3)},   {"body_en", row.text(4)},  {"published", row.integer(5) != 0},
-          {"updated_at", row.text(6)}};
+  return {{"slug", row.text(0)},       {"title_ar", row.text(1)},  {"title_en", row.text(2)},
+          {"body_ar", row.text(3)},    {"body_en", row.text(4)},   {"published", row.integer(5) != 0},
+          {"updated_at", row.text(6)}, {"version", row.integer(7)}};
 }
 
 const std::string message_columns =
@@ -80,14 +81,15 @@ Json with_photo_url(const http::Context& ctx, Json member) {
 // ---- contact details ----
 
 Json contacts_json(db::Connection& db) {
-  auto row = db.query("SELECT phones, email, address_ar, address_en, hours_ar, hours_en FROM contact_details");
+  auto row = db.query("SELECT phones, email, address_ar, address_en, hours_ar, hours_en, version FROM contact_details");
   if (!row.step()) throw std::runtime_error("contact_details has no row");
   return {{"phones", Json::parse(row.text(0))},
           {"email", row.is_null(1) ? Json(nullptr) : Json(row.text(1))},
           {"address_ar", row.text(2)},
           {"address_en", row.text(3)},
           {"hours_ar", row.text(4)},
-          {"hours_en", row.text(5)}};
+          {"hours_en", row.text(5)},
+          {"version", row.integer(6)}};
 }
 
 // ---- messages ----

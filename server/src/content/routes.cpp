@@ -11,6 +11,7 @@
 #include "http/error.hpp"
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 #include "platform/records.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
@@ -49,6 +50,7 @@ http::Reply change_page(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   const auto before = find_page(ctx.db, slug);
   if (!before) throw http::Error(404, "NOT_FOUND");
+  platform::refuse_stale(ctx.db, "content_pages", slug, body, "slug");
   ctx.db.run(
       "UPDATE content_pages SET title_ar = ?, title_en = ?, body_ar = ?, body_en = ?, published = ?, "
       "updated_at = unixepoch() WHERE slug = ?",
@@ -152,7 +154,8 @@ http::Reply change_contacts(http::Context& ctx) {
   Json body = ctx.valid(rules::bodies::contact_details());
   if (!body.contains("email")) body["email"] = nullptr;
   db::Transaction transaction(ctx.db);
-  const Json before = contacts_json(ctx.db);
+  platform::refuse_stale(ctx.db, "contact_details", "1", body, "only");
+  Json before = contacts_json(ctx.db);
   ctx.db.run(
       "UPDATE contact_details SET phones = ?, email = ?, address_ar = ?, address_en = ?, hours_ar = ?, hours_en = ?",
       body.at("phones").dump(),
@@ -160,7 +163,9 @@ http::Reply change_contacts(http::Context& ctx) {
       body.at("address_ar").get<std::string>(), body.at("address_en").get<std::string>(),
       body.at("hours_ar").get<std::string>(), body.at("hours_en").get<std::string>());
   Json after = contacts_json(ctx.db);
-  const Json changes = platform::changed_fields(before, after);
+  before.erase("version");
+  Json changes = platform::changed_fields(before, after);
+  changes.erase("version");
   if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "contacts.update", "contacts", "site", changes);
   transaction.commit();
   return http::data(std::move(after));

@@ -1,5 +1,7 @@
 #include "content/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::content {
 
 std::vector<db::Migration> migrations() {
@@ -74,7 +76,9 @@ std::vector<db::Migration> migrations() {
       at INTEGER NOT NULL
     );
     CREATE INDEX contact_sends_of_address ON contact_sends (address, at);
-  )sql"}};
+  )sql"},
+          {"content.3", platform::version_column_sql("content_pages") + platform::version_column_sql("team_members") +
+                            platform::version_column_sql("faqs") + platform::version_column_sql("contact_details")}};
 }
 
 }  // namespace dv::content

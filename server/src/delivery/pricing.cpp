@@ -51,15 +51,16 @@ void set_rates(db::Connection& db, const std::string& category, const Rates& rat
 }
 
 nlohmann::json categories_json(db::Connection& db) {
-  auto rows =
-      db.query("SELECT code, base_fee, per_km, per_kg, max_weight_kg FROM delivery_categories ORDER BY position");
+  auto rows = db.query(
+      "SELECT code, base_fee, per_km, per_kg, max_weight_kg, version FROM delivery_categories ORDER BY position");
   nlohmann::json list = nlohmann::json::array();
   while (rows.step()) {
     list.push_back({{"code", rows.text(0)},
                     {"base_fee", amount_or_null(cents(rows, 1))},
                     {"per_km", amount_or_null(cents(rows, 2))},
                     {"per_kg", amount_or_null(cents(rows, 3))},
-                    {"max_weight_kg", rows.is_null(4) ? nlohmann::json(nullptr) : nlohmann::json(rows.real(4))}});
+                    {"max_weight_kg", rows.is_null(4) ? nlohmann::json(nullptr) : nlohmann::json(rows.real(4))},
+                    {"version", rows.integer(5)}});
   }
   return list;
 }

@@ -1,5 +1,7 @@
 #include "delivery/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::delivery {
 
 std::vector<db::Migration> migrations() {
@@ -90,7 +92,8 @@ std::vector<db::Migration> migrations() {
     CREATE INDEX delivery_orders_live ON delivery_orders (number) WHERE deleted_at IS NULL;
     CREATE INDEX delivery_orders_status ON delivery_orders (status, number) WHERE deleted_at IS NULL;
     CREATE INDEX delivery_orders_organization ON delivery_orders (organization_id, number) WHERE deleted_at IS NULL;
-  )sql"}};
+  )sql"},
+          {"delivery.3", platform::version_column_sql("delivery_categories")}};
 }
 
 }  // namespace dv::delivery

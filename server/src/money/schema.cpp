@@ -1,5 +1,7 @@
 #include "money/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::money {
 
 std::vector<db::Migration> migrations() {
@@ -98,7 +100,8 @@ std::vector<db::Migration> migrations() {
     -- A fleet contract's owner earns once per paid period.
     ALTER TABLE earnings ADD COLUMN charge_id TEXT REFERENCES charges(id);
     CREATE UNIQUE INDEX earnings_by_charge ON earnings (subject_id, charge_id) WHERE charge_id IS NOT NULL;
-  )sql"}};
+  )sql"},
+          {"money.3", platform::version_column_sql("bank_accounts")}};
 }
 
 }  // namespace dv::money

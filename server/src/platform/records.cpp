@@ -3,6 +3,7 @@
 #include "db/ids.hpp"
 #include "http/error.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 
 namespace dv::platform {
 namespace {
@@ -16,7 +17,7 @@ std::string select_sql(const RecordTable& table) {
     sql += kind == Column::flag ? "json(CASE WHEN " + std::string(name) + " THEN 'true' ELSE 'false' END)"
                                 : std::string(name);
   }
-  return sql + ") FROM " + std::string(table.table);
+  return sql + ", 'version', version) FROM " + std::string(table.table);
 }
 
 // The value of a body member as the column takes it; ?2 is the body.
@@ -24,6 +25,13 @@ std::string value_of(std::string_view name) { return "json_extract(?2, '$." + st
 
 std::string action(const RecordTable& table, std::string_view verb) {
   return std::string(table.action_prefix) + "." + std::string(verb);
+}
+
+// What the audit keeps of a record: its fields, not its id or version.
+Json audited(Json record) {
+  record.erase("id");
+  record.erase("version");
+  return record;
 }
 
 // Only the record's columns: a body may carry members a record keeps elsewhere.
@@ -71,10 +79,8 @@ std::string create_record(db::Connection& db, const RecordTable& table, const Js
   }
   const std::string id = db::new_id();
   db.run("INSERT INTO " + std::string(table.table) + " (" + names + ") VALUES (" + values + ")", id, record.dump());
-  const auto created = read_record(db, table, id);
-  Json after = *created;
-  after.erase("id");
-  audit(db, actor_id, action(table, "create"), table.subject_type, id, changed_fields(nullptr, after));
+  audit(db, actor_id, action(table, "create"), table.subject_type, id,
+        changed_fields(nullptr, audited(*read_record(db, table, id))));
   return id;
 }
 
@@ -82,6 +88,7 @@ Json update_record(db::Connection& db, const RecordTable& table, const std::stri
                    const std::string& actor_id) {
   const auto before = read_record(db, table, id);
   if (!before) throw http::Error(404, "NOT_FOUND");
+  refuse_stale(db, table.table, id, body);
   const Json record = columns_of(table, body);
   std::string assignments;
   for (const auto& [name, kind] : table.columns) {
@@ -92,7 +99,7 @@ Json update_record(db::Connection& db, const RecordTable& table, const std::stri
   if (!assignments.empty())
     db.run("UPDATE " + std::string(table.table) + " SET " + assignments + " WHERE id = ?1", id, record.dump());
   Json after = *read_record(db, table, id);
-  const Json changes = changed_fields(*before, after);
+  const Json changes = changed_fields(audited(*before), audited(after));
   if (!changes.empty()) audit(db, actor_id, action(table, "update"), table.subject_type, id, changes);
   return after;
 }
@@ -102,8 +109,8 @@ Json delete_record(db::Connection& db, const RecordTable& table, const std::stri
   if (!before) throw http::Error(404, "NOT_FOUND");
   db.run("DELETE FROM " + std::string(table.table) + " WHERE id = ?", id);
   Json changes = Json::object();
-  for (const auto& [name, value] : before->items())
-    if (name != "id") changes[name] = {value, nullptr};
+  const Json removed = audited(*before);
+  for (const auto& [name, value] : removed.items()) changes[name] = {value, nullptr};
   audit(db, actor_id, action(table, "delete"), table.subject_type, id, changes);
   return *before;
 }

@@ -33,7 +33,8 @@ struct RecordTable {
 // changed. A record that did not exist before passes null.
 nlohmann::json changed_fields(const nlohmann::json& before, const nlohmann::json& after);
 
-// The record as {"id", columns...}, or none.
+// The record as {"id", columns..., "version"}, or none; the table has the
+// version column of platform/edit_versions.hpp.
 std::optional<nlohmann::json> read_record(db::Connection& db, const RecordTable& table, const std::string& id);
 
 // Every record, in the order given as SQL (a code constant, e.g. "sort, rowid").
@@ -44,7 +45,8 @@ nlohmann::json read_records(db::Connection& db, const RecordTable& table, std::s
 // [null, value], a change with only the columns that changed.
 std::string create_record(db::Connection& db, const RecordTable& table, const nlohmann::json& body,
                           const std::string& actor_id);
-// 404 NOT_FOUND when there is no such record; gives the changed record.
+// 404 NOT_FOUND when there is no such record, 409 STALE when the body
+// carries a version the record has moved on from; gives the changed record.
 nlohmann::json update_record(db::Connection& db, const RecordTable& table, const std::string& id,
                              const nlohmann::json& body, const std::string& actor_id);
 // 404 NOT_FOUND when there is no such record; gives the removed record.

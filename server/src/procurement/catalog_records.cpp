@@ -20,10 +20,10 @@ const std::string entry_tables =
     "JOIN states s ON s.id = p.state_id JOIN cities ci ON ci.id = p.city_id";
 const std::string live_supplier = " WHERE u.role = 'supplier' AND u.status = 'active' AND u.deleted_at IS NULL";
 
-const std::string product_columns = "id, catalog_id, name, unit, description, image_file_id";
+const std::string product_columns = "id, catalog_id, name, unit, description, image_file_id, version";
 
 const std::string catalog_columns =
-    "c.id, c.title, c.description, COALESCE(p.company_name, u.name), c.supplier_id FROM catalogs c "
+    "c.id, c.title, c.description, COALESCE(p.company_name, u.name), c.supplier_id, c.version FROM catalogs c "
     "JOIN users u ON u.id = c.supplier_id LEFT JOIN supplier_profiles p ON p.user_id = c.supplier_id";
 
 }  // namespace
@@ -95,11 +95,9 @@ http::ListSql<std::string, std::string> catalog_list_sql(const std::string& supp
 }
 
 Json catalog_json(db::Statement& row) {
-  return {{"id", row.text(0)},
-          {"title", row.text(1)},
-          {"description", optional_json(row.optional_text(2))},
-          {"company_name", row.text(3)},
-          {"supplier_id", row.text(4)}};
+  return {
+      {"id", row.text(0)},           {"title", row.text(1)},       {"description", optional_json(row.optional_text(2))},
+      {"company_name", row.text(3)}, {"supplier_id", row.text(4)}, {"version", row.integer(5)}};
 }
 
 Json catalog_record(db::Connection& db, const std::string& id) {
@@ -133,7 +131,8 @@ Json product_json(const http::Context& ctx, db::Statement& row) {
           {"unit", row.text(3)},
           {"description", optional_json(row.optional_text(4))},
           {"image_file_id", optional_json(row.optional_text(5))},
-          {"image_url", file_url(ctx, row.optional_text(5))}};
+          {"image_url", file_url(ctx, row.optional_text(5))},
+          {"version", row.integer(6)}};
 }
 
 Json product_record(const http::Context& ctx, const std::string& id) {

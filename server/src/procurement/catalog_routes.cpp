@@ -8,6 +8,7 @@
 #include "http/error.hpp"
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 #include "platform/workflow.hpp"
 #include "procurement/actions.hpp"
 #include "procurement/catalog_records.hpp"
@@ -50,6 +51,7 @@ http::Reply catalogs(http::Context& ctx) {
 http::Reply change_catalog(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::catalog());
   return platform::act<CatalogFlow>(ctx, KeeperAction::change, [&](const auth::User& user, const Catalog& catalog) {
+    platform::refuse_stale(ctx.db, "catalogs", catalog.id, body);
     const auto description = text_member(body, "description");
     ctx.db.run("UPDATE catalogs SET title = ?, description = ?, updated_at = ? WHERE id = ?",
                body.at("title").get<std::string>(), description, auth::unix_now(), catalog.id);
@@ -133,6 +135,7 @@ http::Reply create_product(http::Context& ctx) {
 http::Reply change_product(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::product());
   return platform::act<ProductFlow>(ctx, KeeperAction::change, [&](const auth::User& user, const Product& product) {
+    platform::refuse_stale(ctx.db, "products", product.id, body);
     // A product stays in its catalogue.
     if (const auto named = text_member(body, "catalog_id"); named && *named != product.catalog.id)
       http::refuse_field("catalog_id", "invalid_value");

@@ -1,5 +1,7 @@
 #include "procurement/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::procurement {
 
 std::vector<db::Migration> migrations() {
@@ -93,7 +95,8 @@ std::vector<db::Migration> migrations() {
       line_total INTEGER NOT NULL,
       PRIMARY KEY (quote_id, item_id)
     );
-  )sql"}};
+  )sql"},
+          {"procurement.2", platform::version_column_sql("catalogs") + platform::version_column_sql("products")}};
 }
 
 }  // namespace dv::procurement

@@ -1,5 +1,7 @@
 #include "reference/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::reference {
 
 std::vector<db::Migration> migrations() {
@@ -20,7 +22,8 @@ std::vector<db::Migration> migrations() {
       active INTEGER NOT NULL DEFAULT 1
     );
     CREATE INDEX cities_of_state ON cities (state_id);
-  )sql"}};
+  )sql"},
+          {"reference.2", platform::version_column_sql("states") + platform::version_column_sql("cities")}};
 }
 
 }  // namespace dv::reference

@@ -38,6 +38,9 @@ Rule received_amount() { return read_from_text(positive_amount(1e15)); }
 
 Rule nested(Fields fields) { return record(std::make_shared<const Body>(std::move(fields))); }
 
+// The version of the record the form was read at (platform/edit_versions.hpp).
+Field read_version() { return {"version", whole(1), optional}; }
+
 // Organization accounts need the organization's name.
 void organization_needs_name(const Json& value, FieldErrors& errors) {
   if (value.value("role", "") != "organization") return;
@@ -213,6 +216,7 @@ const Body& user_change() {
       {"email", email(), empty_absent},
       {"role", one_of(enums::roles), optional},
       {"organization_type", one_of(enums::organization_types), optional},
+      read_version(),
   }};
   return body;
 }
@@ -300,6 +304,7 @@ const Body& vehicle() {
                       }),
                       1, enums::rental_units.size(), "unit")},
       {"owner_id", id(), optional},
+      read_version(),
   }};
   return body;
 }
@@ -313,6 +318,7 @@ const Body& vehicle_approval() {
            {"month", amount(0, 1'000'000'000), optional},
        }),
        defaulted, Json::object()},
+      read_version(),
   }};
   return body;
 }
@@ -363,6 +369,7 @@ const Body& catalog() {
   static const Body body{{
       {"title", line(1, 160)},
       {"description", text_upto(1000), empty_absent},
+      read_version(),
   }};
   return body;
 }
@@ -374,6 +381,7 @@ const Body& product() {
       {"description", text_upto(500), empty_absent},
       {"image_file_id", id(), optional},
       {"catalog_id", id(), optional},
+      read_version(),
   }};
   return body;
 }
@@ -465,12 +473,18 @@ const Body& settings() {
   return body;
 }
 
+const Body& settings_change() {
+  static const Body body{extended(settings().fields(), {read_version()})};
+  return body;
+}
+
 const Body& delivery_rates() {
   static const Body body{{
       {"base_fee", rate()},
       {"per_km", rate()},
       {"per_kg", rate()},
       {"max_weight_kg", rate()},
+      read_version(),
   }};
   return body;
 }
@@ -482,6 +496,7 @@ const Body& bank_account() {
       {"account_number", line(1, 60)},
       {"currency", one_of(enums::currencies)},
       {"active", flag(), defaulted, true},
+      read_version(),
   }};
   return body;
 }
@@ -491,6 +506,7 @@ const Body& state() {
       {"name_ar", line(1, 80)},
       {"name_en", line(1, 80)},
       {"active", flag(), defaulted, true},
+      read_version(),
   }};
   return body;
 }
@@ -503,6 +519,7 @@ const Body& city() {
       {"lat", number(-90, 90)},
       {"lng", number(-180, 180)},
       {"active", flag(), defaulted, true},
+      read_version(),
   }};
   return body;
 }
@@ -516,6 +533,7 @@ const Body& site_page() {
                              {"body_ar", plain_text(20'000)},
                              {"body_en", plain_text(20'000)},
                              {"published", flag()},
+                             read_version(),
                          },
                          &page_languages};
   return body;
@@ -530,6 +548,7 @@ const Body& team_member() {
                              {"sort", sort_position(), defaulted, 0},
                              {"published", flag()},
                              {"photo_file_id", or_null(plain_text(26)), optional},
+                             read_version(),
                          },
                          &team_member_languages};
   return body;
@@ -543,6 +562,7 @@ const Body& faq() {
                              {"answer_en", text_upto(3000)},
                              {"sort", sort_position(), defaulted, 0},
                              {"published", flag()},
+                             read_version(),
                          },
                          &faq_languages};
   return body;
@@ -556,6 +576,7 @@ const Body& contact_details() {
       {"address_en", plain_text(300)},
       {"hours_ar", plain_text(200)},
       {"hours_en", plain_text(200)},
+      read_version(),
   }};
   return body;
 }
@@ -581,6 +602,16 @@ const Body& note() {
 
 const Body& reason() {
   static const Body body{{{"reason", text(1, kReasonMax)}}};
+  return body;
+}
+
+const Body& decision() {
+  static const Body body{{read_version()}};
+  return body;
+}
+
+const Body& reasoned_decision() {
+  static const Body body{{{"reason", text(1, kReasonMax)}, read_version()}};
   return body;
 }
 

@@ -60,11 +60,12 @@ const Body& payout();            // POST /payouts
 const Body& contact_message();  // POST /public/contact
 
 // Platform settings
-const Body& settings();        // PUT /settings
-const Body& delivery_rates();  // PUT /settings/delivery-categories/{code}
-const Body& bank_account();    // POST /settings/bank-accounts, PUT /settings/bank-accounts/{id}
-const Body& state();           // POST /settings/states, PUT /settings/states/{id}
-const Body& city();            // POST /settings/cities, PUT /settings/cities/{id}
+const Body& settings();         // every general setting (--setting, the values GET /settings shows)
+const Body& settings_change();  // PUT /settings: the settings and the version they were read at
+const Body& delivery_rates();   // PUT /settings/delivery-categories/{code}
+const Body& bank_account();     // POST /settings/bank-accounts, PUT /settings/bank-accounts/{id}
+const Body& state();            // POST /settings/states, PUT /settings/states/{id}
+const Body& city();             // POST /settings/cities, PUT /settings/cities/{id}
 
 // Site content
 const Body& site_page();        // PUT /content/pages/{slug}
@@ -76,23 +77,26 @@ const Body& contact_details();  // PUT /content/contacts
 const Body& report_query();
 
 // Record actions. Their limits are those of the screens that send them.
-const Body& empty();   // POST /vehicles/{id}/pause|resume, /users/{id}/approve, /fleet-requests/{id}/reject,
+const Body& empty();   // POST /vehicles/{id}/pause|resume, /fleet-requests/{id}/reject,
                        // /quote-requests/{id}/close, /solution-requests/{id}/decline
 const Body& note();    // POST /delivery-orders/{id}/notes, POST /rentals/{id}/notes
-const Body& reason();  // POST /vehicles/{id}/reject, /payments/{id}/reject, /users/{id}/reject, /users/{id}/suspend
-const Body& optional_reason();  // POST /delivery-orders/{id}/release|cancel, POST /rentals/{id}/cancel
-const Body& order_status();     // POST /delivery-orders/{id}/status (multipart; the `proof` file is not a field)
-const Body& order_assign();     // POST /delivery-orders/{id}/assign
-const Body& order_report();     // POST /delivery-orders/{id}/report
-const Body& rental_status();    // POST /rentals/{id}/status
-const Body& fleet_status();     // POST /fleet-requests/{id}/status
-const Body& fleet_approve();    // POST /fleet-requests/{id}/approve
-const Body& quote_send();       // POST /quote-requests/{id}/send
-const Body& quote_award();      // POST /quote-requests/{id}/award
-const Body& solution_status();  // POST /solution-requests/{id}/status
-const Body& solution_accept();  // POST /solution-requests/{id}/accept
-const Body& receipt_upload();   // POST /charges/{id}/payments (multipart; the `receipt` file is not a field)
-const Body& payment_confirm();  // POST /payments/{id}/confirm
-const Body& payment_refund();   // POST /payments/{id}/refunds
+const Body& reason();  // POST /payments/{id}/reject
+// Staff decisions on a record, with the version it was shown at.
+const Body& decision();           // POST /users/{id}/approve
+const Body& reasoned_decision();  // POST /vehicles/{id}/reject, /users/{id}/reject, /users/{id}/suspend
+const Body& optional_reason();    // POST /delivery-orders/{id}/release|cancel, POST /rentals/{id}/cancel
+const Body& order_status();       // POST /delivery-orders/{id}/status (multipart; the `proof` file is not a field)
+const Body& order_assign();       // POST /delivery-orders/{id}/assign
+const Body& order_report();       // POST /delivery-orders/{id}/report
+const Body& rental_status();      // POST /rentals/{id}/status
+const Body& fleet_status();       // POST /fleet-requests/{id}/status
+const Body& fleet_approve();      // POST /fleet-requests/{id}/approve
+const Body& quote_send();         // POST /quote-requests/{id}/send
+const Body& quote_award();        // POST /quote-requests/{id}/award
+const Body& solution_status();    // POST /solution-requests/{id}/status
+const Body& solution_accept();    // POST /solution-requests/{id}/accept
+const Body& receipt_upload();     // POST /charges/{id}/payments (multipart; the `receipt` file is not a field)
+const Body& payment_confirm();    // POST /payments/{id}/confirm
+const Body& payment_refund();     // POST /payments/{id}/refunds
 
 }  // namespace dv::rules::bodies

@@ -7,6 +7,7 @@
 #include "http/error.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 #include "platform/records.hpp"
 #include "platform/settings.hpp"
 #include "rules/bodies.hpp"
@@ -40,11 +41,15 @@ const platform::RecordTable cities{"cities",
                                     {"lng", Column::value},
                                     {"active", Column::flag}}};
 
-// The general values, each as stored (null when never set).
+// The general values, each as stored (null when never set), and the version
+// they share (settings/schema.cpp).
 Json general_values(db::Connection& db) {
   Json values = Json::object();
   for (const auto& field : rules::bodies::settings().fields())
     values[field.name] = platform::setting(db, field.name).value_or(nullptr);
+  auto version = db.query("SELECT version FROM settings_version");
+  version.step();
+  values["version"] = version.integer(0);
   return values;
 }
 
@@ -72,8 +77,10 @@ http::Reply show(http::Context& ctx) {
 
 // Only the keys sent; all of them or none.
 http::Reply change_general(http::Context& ctx) {
-  const Json body = ctx.valid(rules::bodies::settings());
+  Json body = ctx.valid(rules::bodies::settings_change());
   db::Transaction transaction(ctx.db);
+  platform::refuse_stale(ctx.db, "settings_version", "1", body, "only");
+  body.erase("version");
   const Json before = general_values(ctx.db);
   for (const auto& [key, value] : body.items()) platform::set_setting(ctx.db, key, value);
   const Json changes = platform::changed_fields(before, body);
@@ -101,13 +108,15 @@ http::Reply change_rates(http::Context& ctx) {
   const auto before = category_json(ctx.db, code);
   if (!before) throw http::Error(404, "NOT_FOUND");
   const Json body = ctx.valid(rules::bodies::delivery_rates());
+  platform::refuse_stale(ctx.db, "delivery_categories", code, body, "code");
   const Json& weight = body.at("max_weight_kg");
   delivery::set_rates(
       ctx.db, code,
       {cents_or_none(body.at("base_fee")), cents_or_none(body.at("per_km")), cents_or_none(body.at("per_kg")),
        weight.is_null() ? std::nullopt : std::optional<double>(weight.get<double>())});
   Json after = *category_json(ctx.db, code);
-  const Json changes = platform::changed_fields(*before, after);
+  Json changes = platform::changed_fields(*before, after);
+  changes.erase("version");
   if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.rates", "delivery_category", code, changes);
   transaction.commit();
   return http::data(std::move(after));

@@ -16,7 +16,7 @@ Json optional_text(const db::Statement& row, int column) {
 // One account as the list shows it; the actions answer with the same row.
 const std::string row_columns =
     "SELECT u.id, u.name, u.organization_name, u.phone, u.email, u.role, u.organization_type, u.status, "
-    "p.delivery_category, p.licence_file_id, s.company_name, u.status_reason";
+    "p.delivery_category, p.licence_file_id, s.company_name, u.status_reason, u.version";
 const std::string row_joins =
     " FROM users u LEFT JOIN driver_profiles p ON p.user_id = u.id "
     "LEFT JOIN supplier_profiles s ON s.user_id = u.id WHERE u.deleted_at IS NULL";
@@ -32,7 +32,8 @@ Json account_json(const db::Statement& row) {
                {"role", row.text(5)},
                {"organization_type", optional_text(row, 6)},
                {"status", row.text(7)},
-               {"status_reason", optional_text(row, 11)}};
+               {"status_reason", optional_text(row, 11)},
+               {"version", row.integer(12)}};
   if (row.text(5) == "driver")
     user["driver"] = {{"delivery_category", optional_text(row, 8)}, {"licence_file_id", optional_text(row, 9)}};
   if (row.text(5) == "supplier" && !row.is_null(10)) user["supplier"] = {{"company_name", row.text(10)}};

@@ -6,6 +6,7 @@
 #include "http/error.hpp"
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
@@ -38,14 +39,11 @@ constexpr platform::StatusTable statuses{"users", "USER_STATE", std::nullopt, fa
 // one wins and the other gets 409 USER_STATE. Approval clears the reason of
 // the old state.
 http::Reply move_account(http::Context& ctx, Action move) {
-  std::string reason;
-  if (move == Action::approve) {
-    ctx.valid(rules::bodies::empty());
-  } else {
-    reason = ctx.valid(rules::bodies::reason()).at("reason").get<std::string>();
-  }
+  const Json body = ctx.valid(move == Action::approve ? rules::bodies::decision() : rules::bodies::reasoned_decision());
+  const std::string reason = body.value("reason", "");
   const MoveRule& rule = *move_rule(move);
   return platform::act<AccountFlow>(ctx, move, [&](const auth::User& staff, const auth::User& target) {
+    platform::refuse_stale(ctx.db, "users", target.id, body);
     const std::optional<std::string> stored_reason =
         move == Action::approve ? std::nullopt : std::optional<std::string>(reason);
     platform::move_status(ctx.db, statuses, target.id, target.status, rule.to, staff.id);
@@ -87,11 +85,13 @@ http::Reply reset_password(http::Context& ctx) {
 http::Reply change(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::user_change());
   for (const auto& member : body.items())
-    if (member.key() != "organization_type") http::refuse_field(member.key(), "invalid_value");
+    if (member.key() != "organization_type" && member.key() != "version")
+      http::refuse_field(member.key(), "invalid_value");
   if (!body.contains("organization_type")) http::refuse_field("organization_type", "required");
   const std::string type = body.at("organization_type");
 
   return platform::act<AccountFlow>(ctx, Action::change, [&](const auth::User& staff, const auth::User& target) {
+    platform::refuse_stale(ctx.db, "users", target.id, body);
     if (target.role != "organization") http::refuse_field("organization_type", "invalid_value");
     const std::string before = target.organization_type.value_or("organization");
     if (before != type || !target.organization_type) {

@@ -1,5 +1,7 @@
 #include "users/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::users {
 
 std::vector<db::Migration> migrations() {
@@ -14,7 +16,11 @@ std::vector<db::Migration> migrations() {
     );
     CREATE INDEX driver_profiles_category ON driver_profiles (delivery_category);
     CREATE INDEX users_role_status ON users (role, status);
-  )sql"}};
+  )sql"},
+          // What staff see and decide on: sign-ins and passwords do not make their screen stale.
+          {"users.2", platform::version_column_sql("users",
+                                                   "name, organization_name, phone, email, role, organization_type, "
+                                                   "status, status_reason, deleted_at")}};
 }
 
 }  // namespace dv::users

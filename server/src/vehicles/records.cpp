@@ -23,7 +23,7 @@ Json file_url(const http::Context& ctx, const std::optional<std::string>& file_i
 const std::string row_columns =
     "v.id, v.type, v.plate, v.approval, v.service_status, c.name_ar, c.name_en, v.owner_id, "
     "COALESCE(NULLIF(o.organization_name, ''), o.name), o.phone, v.city_id, v.year, v.driver_available, "
-    "v.photo_file_id, v.licence_file_id, v.rejection_reason";
+    "v.photo_file_id, v.licence_file_id, v.rejection_reason, v.version";
 const std::string row_joins = " JOIN cities c ON c.id = v.city_id LEFT JOIN users o ON o.id = v.owner_id";
 
 Json row_json(const db::Statement& row) {
@@ -35,7 +35,8 @@ Json row_json(const db::Statement& row) {
           {"service_status", row.text(4)},
           {"city", {{"name_ar", row.text(5)}, {"name_en", row.text(6)}}},
           {"company_owned", company},
-          {"owner", company ? Json(nullptr) : Json{{"name", row.text(8)}}}};
+          {"owner", company ? Json(nullptr) : Json{{"name", row.text(8)}}},
+          {"version", row.integer(16)}};
 }
 
 // Company vehicles have no owner member at all.

@@ -4,6 +4,7 @@
 #include "http/error.hpp"
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
+#include "platform/edit_versions.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
@@ -63,6 +64,7 @@ http::Reply create(http::Context& ctx) {
 http::Reply change(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::vehicle());
   return platform::act<Flow>(ctx, Action::change, [&](const auth::User& user, const Vehicle& vehicle) {
+    platform::refuse_stale(ctx.db, "vehicles", vehicle.id, body);
     // The owner never changes; for the company's vehicle no owner may be named.
     if (const auto owner_id = text_member(body, "owner_id"); owner_id && owner_id != vehicle.owner_id)
       http::refuse_field("owner_id", "invalid_value");
@@ -88,6 +90,7 @@ http::Reply approve(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::vehicle_approval());
   const Json& driver_prices = body.at("driver_prices");
   return platform::act<Flow>(ctx, Action::approve, [&](const auth::User& user, const Vehicle& vehicle) {
+    platform::refuse_stale(ctx.db, "vehicles", vehicle.id, body);
     check_driver_prices(ctx.db, vehicle.id, driver_prices);
     platform::move_status(ctx.db, approvals, vehicle.id, vehicle.approval, "approved", user.id);
     set_rejection_reason(ctx.db, vehicle.id, std::nullopt);
@@ -99,9 +102,10 @@ http::Reply approve(http::Context& ctx) {
 }
 
 http::Reply reject(http::Context& ctx) {
-  const Json body = ctx.valid(rules::bodies::reason());
+  const Json body = ctx.valid(rules::bodies::reasoned_decision());
   const std::string reason = body.at("reason");
   return platform::act<Flow>(ctx, Action::reject, [&](const auth::User& user, const Vehicle& vehicle) {
+    platform::refuse_stale(ctx.db, "vehicles", vehicle.id, body);
     platform::move_status(ctx.db, approvals, vehicle.id, vehicle.approval, "rejected", user.id);
     set_rejection_reason(ctx.db, vehicle.id, reason);
     platform::audit(ctx.db, user.id, "vehicle.reject", subject_type, vehicle.id,

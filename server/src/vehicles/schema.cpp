@@ -1,5 +1,7 @@
 #include "vehicles/schema.hpp"
 
+#include "platform/edit_versions.hpp"
+
 namespace dv::vehicles {
 
 std::vector<db::Migration> migrations() {
@@ -32,7 +34,8 @@ std::vector<db::Migration> migrations() {
       driver_price INTEGER,  -- NULL: no driver for this unit
       PRIMARY KEY (vehicle_id, unit)
     );
-  )sql"}};
+  )sql"},
+          {"vehicles.2", platform::version_column_sql("vehicles")}};
 }
 
 }  // namespace dv::vehicles

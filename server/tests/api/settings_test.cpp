@@ -230,7 +230,8 @@ TEST_F(Settings, OnlyAdminsReachTheSettings) {
 TEST_F(Settings, TheAnswerHoldsEveryRecordInactiveOnesToo) {
   const Json data = settings();
   const Json& values = data["values"];
-  EXPECT_EQ(values.size(), 9u) << values.dump();
+  // Nine settings and the version they were read at.
+  EXPECT_EQ(values.size(), 10u) << values.dump();
   EXPECT_EQ(values["commission_delivery"], 12);
   EXPECT_EQ(values["idle_minutes"], 30);
   EXPECT_EQ(values["unpaid_hours"], 24);
