@@ -106,7 +106,9 @@ http::Reply resend_verification(http::Context& ctx) {
   if (ctx.user().email_verified && !ctx.user().pending_email) throw http::Error(409, "ALREADY_VERIFIED");
   if (const auto wait = auth::link_wait(ctx.db, ctx.user().id, auth::LinkPurpose::verify); wait > 0)
     throw http::too_many_attempts(wait, ctx.lang);
+  db::Transaction transaction(ctx.db);
   auth::send_link_mail(ctx.db, ctx.user(), auth::LinkPurpose::verify, ctx.config.public_origin);
+  transaction.commit();
   return http::no_content();
 }
 
@@ -114,7 +116,9 @@ http::Reply two_step_setup(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::two_step_setup());
   require_password(ctx, body, "password");
   if (ctx.user().two_step) throw http::Error(409, "TWO_STEP_ON");
+  db::Transaction transaction(ctx.db);
   const auto key = auth::start_two_step(ctx.db, ctx.keys.two_step, ctx.user().id);
+  transaction.commit();
   return http::data({{"secret", key}, {"uri", auth::totp_uri(key, ctx.user().email)}});
 }
 
@@ -141,8 +145,11 @@ http::Reply two_step_disable(http::Context& ctx) {
                                   auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   check.passed();
+  db::Transaction transaction(ctx.db);
   auth::turn_off_two_step(ctx.db, user.id);
-  return http::data(auth::to_json(*auth::find_user(ctx.db, user.id)));
+  auto answer = auth::to_json(*auth::find_user(ctx.db, user.id));
+  transaction.commit();
+  return http::data(std::move(answer));
 }
 
 }  // namespace
