@@ -65,22 +65,11 @@ http::Reply update_me(http::Context& ctx) {
   return http::data(auth::to_json(updated));
 }
 
-// The platform keeps at least one administrator who can sign in.
-bool last_active_admin(http::Context& ctx) {
-  const auto& user = ctx.user();
-  if (user.role != "admin" || user.status != "active") return false;
-  auto row = ctx.db.query(
-      "SELECT count(*) FROM users WHERE role = 'admin' AND status = 'active' AND deleted_at IS NULL AND id <> ?",
-      user.id);
-  row.step();
-  return row.integer(0) == 0;
-}
-
 http::Reply delete_me(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::account_delete());
   require_password(ctx, body, "password");
   db::Transaction transaction(ctx.db);  // two admins leaving at once: one is the last
-  if (last_active_admin(ctx)) throw http::Error(409, "LAST_ADMIN");
+  if (auth::is_last_active_admin(ctx.db, ctx.user())) throw http::Error(409, "LAST_ADMIN");
   auth::revoke_all_sessions(ctx.db, ctx.user().id);
   auth::erase_account(ctx.db, ctx.user().id);
   const auto uploads = files::forget_files_of(ctx.db, ctx.user().id);
