@@ -65,22 +65,11 @@ http::Reply update_me(http::Context& ctx) {
   return http::data(auth::to_json(updated));
 }
 
-// The platform keeps at least one administrator who can sign in.
-bool last_active_admin(http::Context& ctx) {
-  const auto& user = ctx.user();
-  if (user.role != "admin" || user.status != "active") return false;
-  auto row = ctx.db.query(
-      "SELECT count(*) FROM users WHERE role = 'admin' AND status = 'active' AND deleted_at IS NULL AND id <> ?",
-      user.id);
-  row.step();
-  return row.integer(0) == 0;
-}
-
 http::Reply delete_me(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::account_delete());
   require_password(ctx, body, "password");
   db::Transaction transaction(ctx.db);  // two admins leaving at once: one is the last
-  if (last_active_admin(ctx)) throw http::Error(409, "LAST_ADMIN");
+  if (auth::is_last_active_admin(ctx.db, ctx.user())) throw http::Error(409, "LAST_ADMIN");
   auth::revoke_all_sessions(ctx.db, ctx.user().id);
   auth::erase_account(ctx.db, ctx.user().id);
   const auto uploads = files::forget_files_of(ctx.db, ctx.user().id);
@@ -106,7 +95,9 @@ http::Reply resend_verification(http::Context& ctx) {
   if (ctx.user().email_verified && !ctx.user().pending_email) throw http::Error(409, "ALREADY_VERIFIED");
   if (const auto wait = auth::link_wait(ctx.db, ctx.user().id, auth::LinkPurpose::verify); wait > 0)
     throw http::too_many_attempts(wait, ctx.lang);
+  db::Transaction transaction(ctx.db);
   auth::send_link_mail(ctx.db, ctx.user(), auth::LinkPurpose::verify, ctx.config.public_origin);
+  transaction.commit();
   return http::no_content();
 }
 
@@ -114,7 +105,9 @@ http::Reply two_step_setup(http::Context& ctx) {
   const auto body = ctx.valid(rules::bodies::two_step_setup());
   require_password(ctx, body, "password");
   if (ctx.user().two_step) throw http::Error(409, "TWO_STEP_ON");
+  db::Transaction transaction(ctx.db);
   const auto key = auth::start_two_step(ctx.db, ctx.keys.two_step, ctx.user().id);
+  transaction.commit();
   return http::data({{"secret", key}, {"uri", auth::totp_uri(key, ctx.user().email)}});
 }
 
@@ -141,8 +134,11 @@ http::Reply two_step_disable(http::Context& ctx) {
                                   auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
   check.passed();
+  db::Transaction transaction(ctx.db);
   auth::turn_off_two_step(ctx.db, user.id);
-  return http::data(auth::to_json(*auth::find_user(ctx.db, user.id)));
+  auto answer = auth::to_json(*auth::find_user(ctx.db, user.id));
+  transaction.commit();
+  return http::data(std::move(answer));
 }
 
 }  // namespace

@@ -49,6 +49,15 @@ nlohmann::json to_json(const User& user) {
 bool is_staff(const User& user) { return rules::enums::contains(rules::enums::staff_roles, user.role); }
 bool is_active(const User& user) { return user.status == "active" && user.email_verified; }
 
+bool is_last_active_admin(db::Connection& db, const User& user) {
+  if (user.role != "admin" || user.status != "active") return false;
+  auto row = db.query(
+      "SELECT count(*) FROM users WHERE role = 'admin' AND status = 'active' AND deleted_at IS NULL AND id <> ?",
+      user.id);
+  row.step();
+  return row.integer(0) == 0;
+}
+
 std::string create_user(db::Connection& db, const NewUser& user) {
   auto id = db::new_id();
   db.run(

@@ -31,6 +31,8 @@ nlohmann::json to_json(const User& user);  // the user record the console reads
 
 bool is_staff(const User& user);   // admin or employee, whatever the state
 bool is_active(const User& user);  // status active and e-mail confirmed
+// An active admin with no other: the platform keeps one who can sign in.
+bool is_last_active_admin(db::Connection& db, const User& user);
 
 struct NewUser {
   std::string name;

@@ -104,7 +104,16 @@ void Connection::execute_script(const std::string& sql) {
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 
-Transaction::Transaction(Connection& db) : db_(db) { db_.execute_script("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& db) : db_(db) {
+  db_.execute_script("BEGIN IMMEDIATE");
+  if (!db_.on_begin_) return;
+  try {
+    db_.on_begin_();
+  } catch (...) {
+    db_.execute_script("ROLLBACK");
+    throw;
+  }
+}
 Transaction::~Transaction() {
   if (!done_) {
     try {
@@ -121,7 +130,9 @@ void Transaction::commit() {
 Lease::Lease(Database& pool, std::unique_ptr<Connection> connection)
     : pool_(&pool), connection_(std::move(connection)) {}
 Lease::~Lease() {
-  if (connection_) pool_->give_back(std::move(connection_));
+  if (!connection_) return;
+  connection_->on_begin({});  // the next borrower brings its own
+  pool_->give_back(std::move(connection_));
 }
 
 Database::Database(std::filesystem::path file) : file_(std::move(file)) {}

@@ -3,6 +3,7 @@
 // busy timeout) and prepared statements with bound parameters only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,8 +84,15 @@ class Connection {
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
 
+  // Runs at the start of every write transaction on this connection, once it
+  // holds the database; what it throws ends the transaction unwritten. One at
+  // a time; an empty function removes it.
+  void on_begin(std::function<void()> check) { on_begin_ = std::move(check); }
+
  private:
+  friend class Transaction;
   sqlite3* handle_ = nullptr;
+  std::function<void()> on_begin_;
 };
 
 // Commits at commit(); rolls back when left without it.

@@ -42,8 +42,10 @@ http::Reply upload(http::Context& ctx) {
   }
   if (!fields.empty()) throw http::Error(422, "VALIDATION", fields);
 
+  db::Transaction transaction(ctx.db);
   const StoredFile stored =
       store_file(ctx.db, ctx.config.data_dir, ctx.user().id, purpose->content, *type, file->content);
+  transaction.commit();
   return http::data(
       {{"id", stored.id}, {"purpose", stored.purpose}, {"content_type", stored.content_type}, {"size", stored.size}},
       201);

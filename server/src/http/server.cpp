@@ -79,6 +79,13 @@ std::string bearer_token(const std::string& authorization) {
   return authorization.substr(scheme.size());
 }
 
+// The user and session of the request's access token, when it has a live one.
+std::optional<auth::Principal> caller(db::Connection& db, const httplib::Request& request) {
+  const auto token = bearer_token(request.get_header_value("Authorization"));
+  if (token.empty()) return std::nullopt;
+  return auth::authenticate(db, token);
+}
+
 std::string join(std::vector<std::string> methods) {
   std::sort(methods.begin(), methods.end());
   methods.erase(std::unique(methods.begin(), methods.end()), methods.end());
@@ -173,10 +180,13 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
 
     auto db = database_.connect();
     if (!match.route->any_app_version) check_app_version(request, *db);
-    std::optional<auth::Principal> principal;
-    if (auto token = bearer_token(request.get_header_value("Authorization")); !token.empty())
-      principal = auth::authenticate(*db, token);
-    check_access(match.route->access, principal);
+    const Access& access = match.route->access;
+    std::optional<auth::Principal> principal = caller(*db, request);
+    check_access(access, principal);
+    // The body may take long to come: whatever the request writes is judged
+    // on the caller as they are when it writes, so a suspension or sign-out
+    // in the meantime stops it as it would a fresh request.
+    db->on_begin([&db, &request, &access] { check_access(access, caller(*db, request)); });
 
     // A body that is not an upload is JSON, and held only up to the JSON cap.
     const auto cap = request.is_multipart_form_data() ? config_.max_request_bytes : config_.max_json_bytes;

@@ -49,15 +49,19 @@ http::Reply mark_read(http::Context& ctx) {
   if (error != std::errc() || end != text.data() + text.size() || id <= 0) throw http::Error(404, "NOT_FOUND");
 
   const std::string& user_id = ctx.user().id;
+  db::Transaction transaction(ctx.db);
   if (!ctx.db.query("SELECT 1 FROM notifications WHERE id = ? AND user_id = ?", id, user_id).step())
     throw http::Error(404, "NOT_FOUND");
   ctx.db.run("UPDATE notifications SET read_at = ? WHERE id = ? AND read_at IS NULL", auth::unix_now(), id);
+  transaction.commit();
   return http::no_content();
 }
 
 http::Reply mark_all_read(http::Context& ctx) {
+  db::Transaction transaction(ctx.db);
   ctx.db.run("UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL", auth::unix_now(),
              ctx.user().id);
+  transaction.commit();
   return http::no_content();
 }
 

@@ -47,6 +47,14 @@ std::optional<auth::User> AccountFlow::find(http::Context& ctx, const Actor&, co
   return auth::find_user(ctx.db, id);
 }
 
+std::optional<platform::Refusal> AccountFlow::refusal(http::Context& ctx, const Actor& actor, const auth::User& target,
+                                                      Action action) {
+  if (auto refused = users::refusal(actor, target, action)) return refused;
+  if (action == Action::suspend && auth::is_last_active_admin(ctx.db, target))
+    return platform::Refusal{409, "LAST_ADMIN"};
+  return std::nullopt;
+}
+
 nlohmann::json AccountFlow::answer(http::Context& ctx, const Actor&, const std::string& id) {
   return account_record(ctx.db, id);
 }

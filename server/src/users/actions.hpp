@@ -44,10 +44,10 @@ struct AccountFlow {
   static const auth::User& actor_of(http::Context& ctx) { return ctx.user(); }
   static std::optional<auth::User> find(http::Context& ctx, const Actor& actor, const std::string& id);
   static bool may_see(const Actor&, const auth::User&) { return true; }
-  static std::optional<platform::Refusal> refusal(http::Context&, const Actor& actor, const auth::User& target,
-                                                  Action action) {
-    return users::refusal(actor, target, action);
-  }
+  // Also 409 LAST_ADMIN for suspending the last active admin, judged in
+  // the action's transaction.
+  static std::optional<platform::Refusal> refusal(http::Context& ctx, const Actor& actor, const auth::User& target,
+                                                  Action action);
   static nlohmann::json answer(http::Context& ctx, const Actor& actor, const std::string& id);
 };
 

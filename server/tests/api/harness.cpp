@@ -7,6 +7,11 @@
 #include <sstream>
 #include <string_view>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "auth/passwords.hpp"
 #include "auth/secrets.hpp"
 #include "db/migrations.hpp"
@@ -170,6 +175,34 @@ std::string link_token(const std::string& mail_body) {
   std::smatch link;
   if (!std::regex_search(mail_body, link, std::regex(R"(\S+/#/(ar|en)/[a-z-]+#([A-Za-z0-9_-]+))"))) return {};
   return link[2];
+}
+
+Socket::Socket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+}
+
+Socket::~Socket() { ::close(fd_); }
+
+bool Socket::send(std::string_view bytes) {
+  return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string Socket::status_line(std::chrono::milliseconds wait) {
+  timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::string received;
+  char byte;
+  while (received.find("\r\n") == std::string::npos && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
+  return received.substr(0, received.find("\r\n"));
+}
+
+void Socket::shrink_send_buffer() {
+  const int bytes = 4096;
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
 }  // namespace dv::test

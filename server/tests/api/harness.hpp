@@ -9,6 +9,7 @@
 //     EXPECT_EQ(answer.status, 200);
 //     EXPECT_EQ(answer.body["data"][0]["id"], ...);
 //   }
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -89,6 +90,24 @@ class ApiTest : public ::testing::Test {
   std::thread thread_;
   int port_ = 0;
   std::string admin2fa_key_;
+};
+
+// A client socket that writes exactly what the test says.
+class Socket {
+ public:
+  explicit Socket(int port);
+  ~Socket();
+  Socket(const Socket&) = delete;
+
+  bool send(std::string_view bytes);
+  // The answer's status line, or "" when none came within `wait`.
+  std::string status_line(std::chrono::milliseconds wait);
+  // Keeps what is written but not yet read by the server small, so that a
+  // large send returns only once the server is reading.
+  void shrink_send_buffer();
+
+ private:
+  int fd_;
 };
 
 // A table of what each kind of user may do to a record in each status: one

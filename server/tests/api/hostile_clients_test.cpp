@@ -5,11 +5,6 @@
 
 #include "db/migrations.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <vector>
 
@@ -17,36 +12,6 @@ namespace dv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A client socket that writes exactly what the test says.
-class Socket {
- public:
-  explicit Socket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  }
-  ~Socket() { ::close(fd_); }
-  Socket(const Socket&) = delete;
-
-  bool send(std::string_view bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-  }
-  // The answer's status line, or "" when none came within `wait`.
-  std::string status_line(std::chrono::milliseconds wait) {
-    timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string received;
-    char byte;
-    while (received.find("\r\n") == std::string::npos && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
-    return received.substr(0, received.find("\r\n"));
-  }
-
- private:
-  int fd_;
-};
 
 std::string chunk(const std::string& data) {
   char size[32];

@@ -458,5 +458,44 @@ TEST_F(UsersAdmin, the_last_admin_is_never_suspended_by_themselves) {
   EXPECT_EQ(act("suspend", me, as(employee)).error_code(), "FORBIDDEN");
 }
 
+// Each is an active admin when their request comes in; the first to write
+// stops the other, whose request then finds its caller suspended.
+TEST_F(UsersAdmin, two_admins_suspending_each_other_leave_one_active) {
+  constexpr const char* second = "second.admin@dunvelo.test";
+  ASSERT_EQ(call("POST", "/users",
+                 Json{{"role", "admin"},
+                      {"name", "Second Admin"},
+                      {"email", second},
+                      {"phone", "+249912345699"},
+                      {"password", demo_password}},
+                 as(admin))
+                .status,
+            201);
+  db()->run("UPDATE users SET email_verified = 1 WHERE email = ?", std::string(second));
+  const std::string emails[2] = {admin, second};
+  const std::string ids[2] = {id_of(admin), id_of(second)};
+  db()->run("UPDATE users SET status = 'suspended' WHERE role = 'admin' AND id <> ? AND id <> ?", ids[0], ids[1]);
+  const auto active_admins = [&] {
+    auto row = db()->query("SELECT count(*) FROM users WHERE role = 'admin' AND status = 'active'");
+    row.step();
+    return row.integer(0);
+  };
+
+  for (int round = 0; round < 20; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    const httplib::Headers sessions[2] = {bearer(sign_in(emails[0])), bearer(sign_in(emails[1]))};
+    Answer answers[2];
+    const auto suspend_other = [&](int i) { answers[i] = act("suspend", ids[1 - i], sessions[i]); };
+    std::thread other(suspend_other, 1);
+    suspend_other(0);
+    other.join();
+
+    EXPECT_EQ(active_admins(), 1) << what;
+    const std::multiset<int> statuses = {answers[0].status, answers[1].status};
+    EXPECT_EQ(statuses, (std::multiset<int>{200, 401})) << what;
+    for (const std::string& id : ids) set_status(id, "active");
+  }
+}
+
 }  // namespace
 }  // namespace dv::test
