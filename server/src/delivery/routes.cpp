@@ -140,8 +140,7 @@ http::Reply change_status(http::Context& ctx) {
       std::optional<std::int64_t> net;
       if (order.fee && order.driver_id)
         net = record_earning(ctx.db, order.id, order.number, *order.driver_id, *order.fee);
-      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?", proof_id,
-                 net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
+      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = ? WHERE id = ?", proof_id, net, order.id);
     }
     notices::advanced(ctx.db, actor, order, to);
   });

@@ -122,15 +122,18 @@ std::int64_t add_earning(db::Connection& db, const NewEarning& earning) {
   if (!is_currency(earning.currency)) throw std::invalid_argument("unknown currency " + earning.currency);
   if (earning.gross_cents < 0 || earning.commission_percent < 0 || earning.commission_percent > 100)
     throw std::invalid_argument("an earning needs a gross of 0 or more and a commission of 0 to 100 percent");
-  // llround rounds halves away from zero.
-  const std::int64_t commission =
-      std::llround(static_cast<double>(earning.gross_cents) * earning.commission_percent / 100.0);
+  const std::int64_t commission = commission_cents(earning.gross_cents, earning.commission_percent);
   db.run(
       "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
       "currency, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
       earning.payee_id, earning.source, earning.subject_id, earning.subject_number, earning.gross_cents, commission,
       earning.gross_cents - commission, earning.currency, auth::unix_now());
   return db.last_insert_rowid();
+}
+
+std::int64_t commission_cents(std::int64_t gross_cents, double percent) {
+  // llround rounds halves away from zero.
+  return std::llround(static_cast<double>(gross_cents) * percent / 100.0);
 }
 
 double commission_percent(db::Connection& db, std::string_view source) {

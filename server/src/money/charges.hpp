@@ -69,8 +69,11 @@ struct NewEarning {
   double commission_percent = 0;  // the platform keeps this share
   std::string currency = "SDG";
 };
-// Gives the earning's id. Net is gross less the commission, rounded to the cent.
+// Gives the earning's id. Net is gross less the commission.
 std::int64_t add_earning(db::Connection& db, const NewEarning& earning);
+// The platform's share of a gross at a percent, rounded to the cent, halves
+// away from zero: what an earning keeps and what a booking shows beforehand.
+std::int64_t commission_cents(std::int64_t gross_cents, double percent);
 // The commission percent the settings give for a source (`commission_delivery`,
 // `commission_rental`); 0 when unset.
 double commission_percent(db::Connection& db, std::string_view source);

@@ -87,11 +87,11 @@ void save_prices(db::Connection& db, const std::string& id, const Json& prices) 
          units);
 }
 
-// As text for CAST(? AS INTEGER): a year may be absent.
-std::optional<std::string> year_of(const Json& body) {
+// A year may be absent.
+std::optional<std::int64_t> year_of(const Json& body) {
   const auto found = body.find("year");
   if (found == body.end() || found->is_null()) return std::nullopt;
-  return std::to_string(found->get<std::int64_t>());
+  return found->get<std::int64_t>();
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ std::string add_vehicle(db::Connection& db, const std::optional<std::string>& ow
   const auto now = auth::unix_now();
   db.run(
       "INSERT INTO vehicles (id, owner_id, type, plate, city_id, year, driver_available, photo_file_id, "
-      "licence_file_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?, ?, ?)",
+      "licence_file_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, owner_id, body.at("type").get<std::string>(), body.at("plate").get<std::string>(),
       body.at("city_id").get<std::string>(), year_of(body), body.at("driver_available").get<bool>(),
       body.at("photo_file_id").get<std::string>(), body.at("licence_file_id").get<std::string>(), now, now);
@@ -207,7 +207,7 @@ std::string add_vehicle(db::Connection& db, const std::optional<std::string>& ow
 
 void change_vehicle(db::Connection& db, const std::string& id, const Json& body) {
   db.run(
-      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = CAST(? AS INTEGER), driver_available = ?, "
+      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = ?, driver_available = ?, "
       "photo_file_id = ?, licence_file_id = ?, updated_at = ? WHERE id = ?",
       body.at("type").get<std::string>(), body.at("plate").get<std::string>(), body.at("city_id").get<std::string>(),
       year_of(body), body.at("driver_available").get<bool>(), body.at("photo_file_id").get<std::string>(),
