@@ -218,6 +218,30 @@ void change_vehicle(db::Connection& db, const std::string& id, const Json& body)
     db.run("UPDATE vehicle_prices SET driver_price = NULL WHERE vehicle_id = ?", id);
 }
 
+Json audited_fields(db::Connection& db, const std::string& id) {
+  auto row = db.query(
+      "SELECT type, plate, city_id, year, driver_available, photo_file_id, licence_file_id, approval "
+      "FROM vehicles WHERE id = ?",
+      id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  Json fields = {{"type", row.text(0)},
+                 {"plate", row.text(1)},
+                 {"city_id", row.text(2)},
+                 {"year", row.is_null(3) ? Json(nullptr) : Json(row.integer(3))},
+                 {"driver_available", row.integer(4) != 0},
+                 {"photo_file_id", row.text(5)},
+                 {"licence_file_id", row.text(6)},
+                 {"approval", row.text(7)},
+                 {"prices", Json::object()},
+                 {"driver_prices", Json::object()}};
+  auto prices = db.query("SELECT unit, price, driver_price FROM vehicle_prices WHERE vehicle_id = ?", id);
+  while (prices.step()) {
+    fields["prices"][prices.text(0)] = money::amount_json(prices.integer(1));
+    if (!prices.is_null(2)) fields["driver_prices"][prices.text(0)] = money::amount_json(prices.integer(2));
+  }
+  return fields;
+}
+
 void set_rejection_reason(db::Connection& db, const std::string& id, const std::optional<std::string>& reason) {
   db.run("UPDATE vehicles SET rejection_reason = ? WHERE id = ?", reason, id);
 }

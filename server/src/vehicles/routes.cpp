@@ -4,6 +4,7 @@
 #include "http/error.hpp"
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
+#include "platform/records.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
@@ -51,9 +52,11 @@ http::Reply create(http::Context& ctx) {
   if (staff && owner_id && !is_active_owner(ctx.db, *owner_id)) http::refuse_field("owner_id", "invalid_value");
   check_body(ctx, body, nullptr);
   const std::string id = add_vehicle(ctx.db, owner_id, body);
-  if (staff)
-    platform::audit(ctx.db, user.id, "vehicle.create", subject_type, id,
-                    {{"owner_id", owner_id ? Json(*owner_id) : Json(nullptr)}, {"plate", body.at("plate")}});
+  if (staff) {
+    Json made = audited_fields(ctx.db, id);
+    made["owner_id"] = owner_id ? Json(*owner_id) : Json(nullptr);
+    platform::audit(ctx.db, user.id, "vehicle.create", subject_type, id, platform::changed_fields(nullptr, made));
+  }
   tell_staff_to_review(ctx.db, id, body.at("plate"));
   Json record = record_json(ctx, id);
   transaction.commit();
@@ -67,6 +70,8 @@ http::Reply change(http::Context& ctx) {
     if (const auto owner_id = text_member(body, "owner_id"); owner_id && owner_id != vehicle.owner_id)
       http::refuse_field("owner_id", "invalid_value");
     check_body(ctx, body, &vehicle);
+    const bool staff = auth::is_staff(user);
+    const Json before = staff ? audited_fields(ctx.db, vehicle.id) : Json(nullptr);
     const bool checked_part_changed = body.at("type") != vehicle.type || body.at("plate") != vehicle.plate ||
                                       body.at("photo_file_id") != vehicle.photo_file_id ||
                                       body.at("licence_file_id") != vehicle.licence_file_id;
@@ -77,9 +82,10 @@ http::Reply change(http::Context& ctx) {
       set_rejection_reason(ctx.db, vehicle.id, std::nullopt);
     }
     change_vehicle(ctx.db, vehicle.id, body);
-    if (auth::is_staff(user))
-      platform::audit(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id,
-                      {{"approval", {vehicle.approval, approval}}});
+    if (staff) {
+      const Json changes = platform::changed_fields(before, audited_fields(ctx.db, vehicle.id));
+      if (!changes.empty()) platform::audit(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id, changes);
+    }
     if (to_review) tell_staff_to_review(ctx.db, vehicle.id, body.at("plate"));
   });
 }
