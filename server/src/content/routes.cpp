@@ -160,8 +160,7 @@ http::Reply change_contacts(http::Context& ctx) {
       body.at("address_ar").get<std::string>(), body.at("address_en").get<std::string>(),
       body.at("hours_ar").get<std::string>(), body.at("hours_en").get<std::string>());
   Json after = contacts_json(ctx.db);
-  const Json changes = platform::changed_fields(before, after);
-  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "contacts.update", "contacts", "site", changes);
+  platform::audit_changes(ctx.db, ctx.user().id, "contacts.update", "contacts", "site", before, after);
   transaction.commit();
   return http::data(std::move(after));
 }

@@ -32,6 +32,10 @@ struct RecordTable {
 // from the same member of `before` (missing there: null); empty when nothing
 // changed. A record that did not exist before passes null.
 nlohmann::json changed_fields(const nlohmann::json& before, const nlohmann::json& after);
+// An audit entry of changed_fields(before, after); none when nothing changed.
+void audit_changes(db::Connection& db, const std::string& actor_id, std::string_view action,
+                   std::string_view subject_type, std::string_view subject_id, const nlohmann::json& before,
+                   const nlohmann::json& after);
 
 // The record as {"id", columns...}, or none.
 std::optional<nlohmann::json> read_record(db::Connection& db, const RecordTable& table, const std::string& id);

@@ -55,7 +55,7 @@ http::Reply create(http::Context& ctx) {
   if (staff) {
     Json made = audited_fields(ctx.db, id);
     made["owner_id"] = owner_id ? Json(*owner_id) : Json(nullptr);
-    platform::audit(ctx.db, user.id, "vehicle.create", subject_type, id, platform::changed_fields(nullptr, made));
+    platform::audit_changes(ctx.db, user.id, "vehicle.create", subject_type, id, nullptr, made);
   }
   tell_staff_to_review(ctx.db, id, body.at("plate"));
   Json record = record_json(ctx, id);
@@ -82,10 +82,9 @@ http::Reply change(http::Context& ctx) {
       set_rejection_reason(ctx.db, vehicle.id, std::nullopt);
     }
     change_vehicle(ctx.db, vehicle.id, body);
-    if (staff) {
-      const Json changes = platform::changed_fields(before, audited_fields(ctx.db, vehicle.id));
-      if (!changes.empty()) platform::audit(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id, changes);
-    }
+    if (staff)
+      platform::audit_changes(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id, before,
+                              audited_fields(ctx.db, vehicle.id));
     if (to_review) tell_staff_to_review(ctx.db, vehicle.id, body.at("plate"));
   });
 }
