@@ -60,6 +60,18 @@ std::optional<Order> find_order(db::Connection& db, const std::string& id) {
   return order;
 }
 
+Json audited_fields(db::Connection& db, const std::string& id) {
+  auto row = db.query(
+      "SELECT status, driver_id, driver_report, proof_file_id, driver_net FROM delivery_orders WHERE id = ?", id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  const auto text_or_null = [&](int column) { return row.is_null(column) ? Json(nullptr) : Json(row.text(column)); };
+  return {{"status", row.text(0)},
+          {"driver_id", text_or_null(1)},
+          {"driver_report", text_or_null(2)},
+          {"proof_file_id", text_or_null(3)},
+          {"driver_net", row.is_null(4) ? Json(nullptr) : money::amount_json(row.integer(4))}};
+}
+
 std::int64_t net_of(std::int64_t fee_cents, double commission_percent) {
   return fee_cents - money::commission_cents(fee_cents, commission_percent);
 }
