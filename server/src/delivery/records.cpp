@@ -212,8 +212,7 @@ Json create_order(db::Connection& db, const auth::User& user, const Json& body, 
       pickup.at("lng").get<double>(), http::text_member(pickup, "address"), dropoff.at("lat").get<double>(),
       dropoff.at("lng").get<double>(), http::text_member(dropoff, "address"),
       body.at("recipient_name").get<std::string>(), body.at("recipient_phone").get<std::string>(),
-      http::text_member(body, "notes"), price.distance_km, fee,
-      solution_id, user.id, auth::unix_now());
+      http::text_member(body, "notes"), price.distance_km, fee, solution_id, user.id, auth::unix_now());
   platform::add_history(db, history_table, id, status, std::nullopt, user.id);
   if (fee.value_or(0) > 0) open_charge(db, id, number, organization_id, *fee);
   const Json fee_json = fee ? money::amount_json(*fee) : Json(nullptr);

@@ -75,8 +75,8 @@ void set_driver(db::Connection& db, const Order& order, const std::string& drive
 
 // A staff move's entry: the order's fields it changed, and `extra` (a reason) as given.
 // `before` is audited_fields() of the order before the move.
-void audit_move(db::Connection& db, const Actor& actor, std::string_view action, const Order& order,
-                const Json& before, const Json& extra = Json::object()) {
+void audit_move(db::Connection& db, const Actor& actor, std::string_view action, const Order& order, const Json& before,
+                const Json& extra = Json::object()) {
   if (actor.kind != Actor::Kind::staff) return;
   Json changes = platform::changed_fields(before, audited_fields(db, order.id));
   changes.update(extra);

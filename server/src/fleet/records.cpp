@@ -277,11 +277,11 @@ nlohmann::json audited_fields(db::Connection& db, const std::string& request_id)
   nlohmann::json matches = nlohmann::json::object();
   for (const Match& match : matches_of(db, request_id))
     matches[match.vehicle_id] = {{"unit", match.unit}, {"price", money::amount_json(match.price)}};
-  return {{"status", request->status},
-          {"currency", request->currency ? nlohmann::json(*request->currency) : nlohmann::json(nullptr)},
-          {"quoted_total",
-           request->quoted_total ? money::amount_json(*request->quoted_total) : nlohmann::json(nullptr)},
-          {"matches", std::move(matches)}};
+  return {
+      {"status", request->status},
+      {"currency", request->currency ? nlohmann::json(*request->currency) : nlohmann::json(nullptr)},
+      {"quoted_total", request->quoted_total ? money::amount_json(*request->quoted_total) : nlohmann::json(nullptr)},
+      {"matches", std::move(matches)}};
 }
 
 Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at,

@@ -175,8 +175,7 @@ std::string add_rental(db::Connection& db, const NewRental& rental) {
       "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, number, rental.vehicle_id, rental.organization_id, rental.status, rental.unit, rental.duration,
       rental.start_at, rental.end_at, rental.with_driver, rental.notes, rental.total, percent, commission, net,
-      rental.currency, rental.pay_by,
-      rental.fleet_request_id, rental.created_by, auth::unix_now());
+      rental.currency, rental.pay_by, rental.fleet_request_id, rental.created_by, auth::unix_now());
   platform::add_history(db, history_table, id, rental.status, std::nullopt, rental.created_by);
   return id;
 }

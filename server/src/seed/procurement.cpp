@@ -269,8 +269,7 @@ void seed_requests(db::Connection& db, const Demo& demo, const std::string& staf
           "INSERT INTO supplier_quotes (id, request_id, supplier_id, status, currency, note, invited_at, quoted_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           quote_id, id, id_of(db, quote.supplier), quote.status, quote.currency ? quote.currency : "SDG",
-          quote.note ? std::optional<std::string>(quote.note) : std::nullopt, invited_at,
-          quoted_at);
+          quote.note ? std::optional<std::string>(quote.note) : std::nullopt, invited_at, quoted_at);
       if (!quote.currency) continue;
       std::int64_t total = 0;
       for (std::size_t i = 0; i < items.size(); ++i) {

@@ -1,8 +1,6 @@
 // The signed-in account: /me, its password, e-mail and second step.
 #include "harness.hpp"
 
-#include <functional>
-
 #include "auth/secrets.hpp"
 #include "auth/totp.hpp"
 
@@ -245,19 +243,17 @@ TEST_F(AccountTest, StaffChangesToTheirOwnAccountAreAuditedWithoutSecrets) {
     if (answer.status == 200) session = answer.body["data"];
     return answer;
   };
-  struct Case {
-    const char* what;
-    std::function<Answer()> act;
-    const char* action;
-    Json changes;
-  };
-  const Case cases[] = {
+  const AuditedStep steps[] = {
       {"profile",
-       [&] { return call("PATCH", "/me", Json{{"name", "Amna Osman"}, {"locale", "en"}}, bearer(session)); },
+       [&] {
+         return call("PATCH", "/me", Json{{"name", "Amna Osman"}, {"locale", "en"}}, bearer(session));
+       },
        "account.profile",
        {{"name", {me["name"], "Amna Osman"}}, {"locale", {me["locale"], "en"}}}},
       {"new address asked for",
-       [&] { return call("PATCH", "/me", Json{{"email", "amna@dunvelo.test"}}, bearer(session)); },
+       [&] {
+         return call("PATCH", "/me", Json{{"email", "amna@dunvelo.test"}}, bearer(session));
+       },
        "account.profile",
        {{"pending_email", {nullptr, "amna@dunvelo.test"}}}},
       {"new address confirmed",
@@ -306,20 +302,15 @@ TEST_F(AccountTest, StaffChangesToTheirOwnAccountAreAuditedWithoutSecrets) {
        {{"deleted", {false, true}}}},
   };
   std::int64_t entries = 0;
-  for (const Case& c : cases) {
-    const Answer answer = c.act();
-    ASSERT_LT(answer.status, 300) << c.what << ": " << answer.body.dump();
+  for (const AuditedStep& step : steps) {
+    const Answer answer = step.act();
+    ASSERT_LT(answer.status, 300) << step.what << ": " << answer.body.dump();
     auto count = db()->query("SELECT count(*) FROM audit_log WHERE subject_id = ?", id);
     ASSERT_TRUE(count.step());
-    EXPECT_EQ(count.integer(0), ++entries) << c.what << ": one entry each";
-    auto entry = db()->query(
-        "SELECT actor_id, action, subject_type, changes FROM audit_log WHERE subject_id = ? ORDER BY id DESC LIMIT 1",
-        id);
-    ASSERT_TRUE(entry.step()) << c.what;
-    EXPECT_EQ(entry.text(0), id) << c.what;
-    EXPECT_EQ(entry.text(1), c.action) << c.what;
-    EXPECT_EQ(entry.text(2), "user") << c.what;
-    EXPECT_EQ(Json::parse(entry.text(3)), c.changes) << c.what;
+    EXPECT_EQ(count.integer(0), ++entries) << step.what << ": one entry each";
+    EXPECT_EQ(last_audit(id),
+              (Json{{"actor_id", id}, {"action", step.action}, {"subject_type", "user"}, {"changes", step.changes}}))
+        << step.what;
   }
 }
 

@@ -2,7 +2,6 @@
 // in every status, the `actions` list agreeing with it, and the effects
 // that must hold under races and through the money area.
 #include <atomic>
-#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -477,18 +476,19 @@ TEST_F(DeliveryActions, staff_moves_are_audited_with_every_field_they_change) {
                      {"driver_net", {nullptr, 1320}}};  // SDG: 1,500 less the 12 % commission
        }},
       {"cancel", "taken",
-       [&](const std::string&) { return Json{{"status", {"taken", "cancelled"}}, {"reason", nullptr}}; }},
+       [&](const std::string&) {
+         return Json{{"status", {"taken", "cancelled"}}, {"reason", nullptr}};
+       }},
   };
   for (const Case& c : cases) {
     const std::string id = order_in(c.status);
-    db()->run("UPDATE delivery_orders SET fee = 150000, driver_report = IIF(driver_id IS NULL, NULL, 'Gate closed') "
-              "WHERE id = ?",
-              id);
+    db()->run(
+        "UPDATE delivery_orders SET fee = 150000, driver_report = IIF(driver_id IS NULL, NULL, 'Gate closed') "
+        "WHERE id = ?",
+        id);
     const Answer answer = act(c.action, as("employee@dunvelo.test"), id, c.status);
     ASSERT_EQ(answer.status, 200) << c.action << ": " << answer.body.dump();
-    auto entry = db()->query("SELECT changes FROM audit_log WHERE subject_id = ? ORDER BY id DESC LIMIT 1", id);
-    ASSERT_TRUE(entry.step()) << c.action;
-    EXPECT_EQ(Json::parse(entry.text(0)), c.audited(id)) << c.action;
+    EXPECT_EQ(last_audit(id)["changes"], c.audited(id)) << c.action;
   }
 }
 

@@ -4,7 +4,6 @@
 // approvals, late periods, and who sees what.
 #include <algorithm>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -395,23 +394,22 @@ TEST_F(Fleet, staff_moves_are_audited_with_the_offer_before_and_after) {
   const std::string d = std::to_string(year_ahead(28));
   const std::string id = request(d + "-03-01", d + "-03-30");
   const std::string krt = vehicle("KRT 1002"), prt = vehicle("PRT 4001");
-  struct Case {
-    const char* what;
-    std::function<Answer()> act;
-    const char* action;
-    Json audited;
-  };
-  const Case cases[] = {
+  const AuditedStep steps[] = {
       {"taken", [&] { return to(id, "processing"); }, "fleet.status", {{"status", {"pending", "processing"}}}},
       {"first offer",
-       [&] { return offer(id, {{"KRT 1002", "day", 100}, {"PRT 4001", "day", 2000}}); },
+       [&] {
+         return offer(id, {{"KRT 1002", "day", 100}, {"PRT 4001", "day", 2000}});
+       },
        "fleet.offer",
        {{"status", {"processing", "found"}},
         {"currency", {nullptr, "SDG"}},
         {"quoted_total", {nullptr, 63000}},
-        {"matches", {Json::object(), {{krt, {{"unit", "day"}, {"price", 100}}}, {prt, {{"unit", "day"}, {"price", 2000}}}}}}}},
+        {"matches",
+         {Json::object(), {{krt, {{"unit", "day"}, {"price", 100}}}, {prt, {{"unit", "day"}, {"price", 2000}}}}}}}},
       {"changed offer",
-       [&] { return offer(id, {{"PRT 4001", "day", 1500}}, "USD"); },
+       [&] {
+         return offer(id, {{"PRT 4001", "day", 1500}}, "USD");
+       },
        "fleet.offer",
        {{"currency", {"SDG", "USD"}},
         {"quoted_total", {63000, 45000}},
@@ -426,14 +424,12 @@ TEST_F(Fleet, staff_moves_are_audited_with_the_offer_before_and_after) {
         {"quoted_total", {45000, nullptr}},
         {"matches", {{{prt, {{"unit", "day"}, {"price", 1500}}}}, Json::object()}}}},
   };
-  for (const Case& c : cases) {
-    const Answer answer = c.act();
-    ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
-    auto entry =
-        db()->query("SELECT action, changes FROM audit_log WHERE subject_id = ? ORDER BY id DESC LIMIT 1", id);
-    ASSERT_TRUE(entry.step()) << c.what;
-    EXPECT_EQ(entry.text(0), c.action) << c.what;
-    EXPECT_EQ(Json::parse(entry.text(1)), c.audited) << c.what;
+  for (const AuditedStep& step : steps) {
+    const Answer answer = step.act();
+    ASSERT_EQ(answer.status, 200) << step.what << ": " << answer.body.dump();
+    const Json entry = last_audit(id);
+    EXPECT_EQ(entry["action"], step.action) << step.what;
+    EXPECT_EQ(entry["changes"], step.changes) << step.what;
   }
 }
 

@@ -10,6 +10,7 @@
 //     EXPECT_EQ(answer.body["data"][0]["id"], ...);
 //   }
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,10 @@ class ApiTest : public ::testing::Test {
   // The newest mail to an address, or "" when none.
   std::string last_mail_body(const std::string& to);
   int mail_count(const std::string& to);
+  // The newest audit entry about a subject as {"actor_id", "action",
+  // "subject_type", "changes"} (changes null when it has none); null when
+  // there is none.
+  Json last_audit(const std::string& subject_id);
   // Gives the account the demo password under the server's real hashing
   // cost, so that checking it takes long enough for requests to overlap.
   void use_costly_hash(const std::string& email);
@@ -98,6 +103,15 @@ struct ActionRow {
   const char* who;
   const char* action;
   const char* by_status;
+};
+
+// One step of a walk through a record's staff actions: what is done, and
+// the audit entry it must leave.
+struct AuditedStep {
+  const char* what;
+  std::function<Answer()> act;
+  const char* action;
+  Json changes;
 };
 
 // Checks an answer against its letter in the table; y answers `allowed_status`.

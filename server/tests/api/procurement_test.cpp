@@ -650,16 +650,27 @@ TEST_F(Procurement, staff_changes_to_catalogues_and_products_are_audited_before_
     Json audited;  // null: no entry
   };
   const Case cases[] = {
-      {"product description", product, {{"name", "Gravel"}, {"unit", "kg"}, {"description", "Washed and sieved"}},
-       "product.change", {{"description", {"Washed", "Washed and sieved"}}}},
-      {"product name and unit", product, {{"name", "Fine gravel"}, {"unit", "bundle"}, {"description", "Washed and sieved"}},
-       "product.change", {{"name", {"Gravel", "Fine gravel"}}, {"unit", {"kg", "bundle"}}}},
-      {"product description removed", product, {{"name", "Fine gravel"}, {"unit", "bundle"}},
-       "product.change", {{"description", {"Washed and sieved", nullptr}}}},
+      {"product description",
+       product,
+       {{"name", "Gravel"}, {"unit", "kg"}, {"description", "Washed and sieved"}},
+       "product.change",
+       {{"description", {"Washed", "Washed and sieved"}}}},
+      {"product name and unit",
+       product,
+       {{"name", "Fine gravel"}, {"unit", "bundle"}, {"description", "Washed and sieved"}},
+       "product.change",
+       {{"name", {"Gravel", "Fine gravel"}}, {"unit", {"kg", "bundle"}}}},
+      {"product description removed",
+       product,
+       {{"name", "Fine gravel"}, {"unit", "bundle"}},
+       "product.change",
+       {{"description", {"Washed and sieved", nullptr}}}},
       {"product unchanged", product, {{"name", "Fine gravel"}, {"unit", "bundle"}}, "product.change", nullptr},
-      {"catalogue title", "/catalogs/" + catalog_id,
+      {"catalogue title",
+       "/catalogs/" + catalog_id,
        retitled,
-       "catalog.change", {{"title", {catalog["title"], "Building stone"}}}},
+       "catalog.change",
+       {{"title", {catalog["title"], "Building stone"}}}},
   };
   for (const Case& c : cases) {
     const auto entries = [&] {
@@ -674,8 +685,8 @@ TEST_F(Procurement, staff_changes_to_catalogues_and_products_are_audited_before_
       EXPECT_EQ(entries(), before) << c.what;
       continue;
     }
-    auto entry = db()->query("SELECT changes FROM audit_log WHERE action = ? ORDER BY id DESC LIMIT 1",
-                             std::string(c.action));
+    auto entry =
+        db()->query("SELECT changes FROM audit_log WHERE action = ? ORDER BY id DESC LIMIT 1", std::string(c.action));
     ASSERT_TRUE(entry.step()) << c.what;
     EXPECT_EQ(Json::parse(entry.text(0)), c.audited) << c.what;
   }

@@ -369,18 +369,24 @@ TEST_F(Solutions, each_offer_is_audited_with_the_one_it_replaced) {
   const Json first = {{"amount", 1500.5}, {"currency", "SDG"}, {"note", "Including transport"}};
   const Json reworded = {{"amount", 1500.5}, {"currency", "SDG"}, {"note", "Transport and loading"}};
   const Case cases[] = {
-      {"first", 1500.5, "SDG", "Including transport", {{"status", {"pricing", "offered"}}, {"offer", {nullptr, first}}}},
+      {"first",
+       1500.5,
+       "SDG",
+       "Including transport",
+       {{"status", {"pricing", "offered"}}, {"offer", {nullptr, first}}}},
       {"only the note", 1500.5, "SDG", "Transport and loading", {{"offer", {first, reworded}}}},
-      {"amount and currency, note removed", 2200, "USD", "",
+      {"amount and currency, note removed",
+       2200,
+       "USD",
+       "",
        {{"offer", {reworded, {{"amount", 2200}, {"currency", "USD"}, {"note", nullptr}}}}}},
   };
   for (const Case& c : cases) {
     const Answer answer = offer(id, c.amount, c.currency, c.note);
     ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
-    auto entry = db()->query(
-        "SELECT changes FROM audit_log WHERE action = 'solution.offer' AND subject_id = ? ORDER BY id DESC LIMIT 1", id);
-    ASSERT_TRUE(entry.step()) << c.what;
-    EXPECT_EQ(Json::parse(entry.text(0)), c.audited) << c.what;
+    const Json entry = last_audit(id);
+    EXPECT_EQ(entry["action"], "solution.offer") << c.what;
+    EXPECT_EQ(entry["changes"], c.audited) << c.what;
   }
 }
 

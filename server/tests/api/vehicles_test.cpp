@@ -241,24 +241,25 @@ TEST_F(Vehicles, a_staff_change_is_audited_with_each_changed_field_before_and_af
     const std::string id = vehicle_in("approved");
     db()->run("UPDATE vehicle_prices SET driver_price = 500000 WHERE unit = 'day' AND vehicle_id = ?", id);
     const Json current = record(id);
-    Json changed = {{"type", current["type"]},
-                    {"plate", current["plate"]},
-                    {"city_id", current["city_id"]},
-                    {"year", current["year"]},
-                    {"driver_available", current["driver_available"]},
-                    {"photo_file_id", current["photo_file_id"]},
-                    {"licence_file_id", current["licence_file_id"]},
-                    {"prices", Json::array({{{"unit", "day"}, {"price", 25000}}, {{"unit", "month"}, {"price", 600000}}})}};
+    Json changed = {
+        {"type", current["type"]},
+        {"plate", current["plate"]},
+        {"city_id", current["city_id"]},
+        {"year", current["year"]},
+        {"driver_available", current["driver_available"]},
+        {"photo_file_id", current["photo_file_id"]},
+        {"licence_file_id", current["licence_file_id"]},
+        {"prices", Json::array({{{"unit", "day"}, {"price", 25000}}, {{"unit", "month"}, {"price", 600000}}})}};
     changed.update(c.change);
     const Answer answer = call("PATCH", "/vehicles/" + id, changed, as("admin@dunvelo.test"));
     ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
-    auto entry = db()->query("SELECT changes FROM audit_log WHERE action = 'vehicle.change' AND subject_id = ?", id);
+    const Json entry = last_audit(id);
     if (c.audited.is_null()) {
-      EXPECT_FALSE(entry.step()) << c.what;
+      EXPECT_TRUE(entry.is_null()) << c.what << ": " << entry.dump();
       continue;
     }
-    ASSERT_TRUE(entry.step()) << c.what;
-    EXPECT_EQ(Json::parse(entry.text(0)), c.audited) << c.what;
+    EXPECT_EQ(entry["action"], "vehicle.change") << c.what;
+    EXPECT_EQ(entry["changes"], c.audited) << c.what;
   }
 }
 
