@@ -1,3 +1,4 @@
+#include "account/own_audit.hpp"
 #include "account/password_check.hpp"
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
@@ -70,7 +71,9 @@ http::Reply password_reset(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   const auto link = auth::use_link(ctx.db, auth::LinkPurpose::reset, body["token"].get<std::string>());
   if (!link) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  const auth::User before = *auth::find_user(ctx.db, link->user_id);
   auth::set_password(ctx.db, link->user_id, body["password"].get<std::string>());
+  audit_own_change(ctx.db, before, "account.password_reset", {{"password", "changed"}});
   auth::revoke_all_sessions(ctx.db, link->user_id);
   auth::clear_sign_in_failures(ctx.db, link->email);
   transaction.commit();
@@ -82,7 +85,9 @@ http::Reply email_verify(http::Context& ctx) {
   db::Transaction transaction(ctx.db);  // the link is spent only together with the confirmation
   const auto link = auth::use_link(ctx.db, auth::LinkPurpose::verify, body.value("token", std::string()));
   if (!link) throw http::Error(422, "LINK_INVALID", {{"token", "invalid"}});
+  const auth::User before = *auth::find_user(ctx.db, link->user_id);
   if (!auth::confirm_email(ctx.db, link->user_id, link->email)) throw http::Error(409, "EMAIL_TAKEN");
+  audit_own_change(ctx.db, before, "account.email");
   transaction.commit();
   return http::no_content();
 }

@@ -1,3 +1,4 @@
+#include "account/own_audit.hpp"
 #include "account/password_check.hpp"
 #include "account/routes.hpp"
 #include "account/session_reply.hpp"
@@ -60,6 +61,7 @@ http::Reply update_me(http::Context& ctx) {
     if (body.contains(column))
       ctx.db.run(std::string("UPDATE users SET ") + column + " = ? WHERE id = ?", body[column].get<std::string>(),
                  user.id);
+  audit_own_change(ctx.db, user, "account.profile");
   auto updated = *auth::find_user(ctx.db, user.id);
   transaction.commit();
   return http::data(auth::to_json(updated));
@@ -72,6 +74,7 @@ http::Reply delete_me(http::Context& ctx) {
   if (auth::is_last_active_admin(ctx.db, ctx.user())) throw http::Error(409, "LAST_ADMIN");
   auth::revoke_all_sessions(ctx.db, ctx.user().id);
   auth::erase_account(ctx.db, ctx.user().id);
+  audit_own_change(ctx.db, ctx.user(), "account.delete");
   const auto uploads = files::forget_files_of(ctx.db, ctx.user().id);
   transaction.commit();
   files::remove_bytes(ctx.config.data_dir, uploads);
@@ -85,6 +88,7 @@ http::Reply change_password(http::Context& ctx) {
   require_password(ctx, body, "current_password");
   db::Transaction transaction(ctx.db);
   auth::set_password(ctx.db, ctx.user().id, body["password"].get<std::string>());
+  audit_own_change(ctx.db, ctx.user(), "account.password", {{"password", "changed"}});
   auto reply = renewed_sole_session(ctx);
   transaction.commit();
   return reply;
@@ -119,6 +123,7 @@ http::Reply two_step_enable(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   if (!auth::confirm_two_step(ctx.db, ctx.keys.two_step, user.id, body["code"].get<std::string>(), auth::unix_now()))
     throw http::Error(422, "BAD_CODE", {{"code", "wrong"}});
+  audit_own_change(ctx.db, user, "account.two_step");
   auto reply = renewed_sole_session(ctx);
   transaction.commit();
   return reply;
@@ -136,9 +141,10 @@ http::Reply two_step_disable(http::Context& ctx) {
   check.passed();
   db::Transaction transaction(ctx.db);
   auth::turn_off_two_step(ctx.db, user.id);
-  auto answer = auth::to_json(*auth::find_user(ctx.db, user.id));
+  audit_own_change(ctx.db, user, "account.two_step");
+  auto updated = *auth::find_user(ctx.db, user.id);
   transaction.commit();
-  return http::data(std::move(answer));
+  return http::data(auth::to_json(updated));
 }
 
 }  // namespace

@@ -163,10 +163,7 @@ http::Reply change_contacts(http::Context& ctx) {
       body.at("address_ar").get<std::string>(), body.at("address_en").get<std::string>(),
       body.at("hours_ar").get<std::string>(), body.at("hours_en").get<std::string>());
   Json after = contacts_json(ctx.db);
-  before.erase("version");
-  Json changes = platform::changed_fields(before, after);
-  changes.erase("version");
-  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "contacts.update", "contacts", "site", changes);
+  platform::audit_changes(ctx.db, ctx.user().id, "contacts.update", "contacts", "site", before, after);
   transaction.commit();
   return http::data(std::move(after));
 }

@@ -46,12 +46,6 @@ void Statement::bind_one(int index, double value) { sqlite3_bind_double(stmt_, i
 void Statement::bind_one(int index, std::string_view value) {
   sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
-void Statement::bind_one(int index, const std::optional<std::string>& value) {
-  if (value)
-    bind_one(index, std::string_view(*value));
-  else
-    bind_one(index, nullptr);
-}
 
 bool Statement::step() {
   switch (sqlite3_step(stmt_)) {

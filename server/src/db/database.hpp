@@ -56,7 +56,14 @@ class Statement {
   void bind_one(int index, std::string_view value);
   void bind_one(int index, const std::string& value) { bind_one(index, std::string_view(value)); }
   void bind_one(int index, const char* value) { bind_one(index, std::string_view(value)); }
-  void bind_one(int index, const std::optional<std::string>& value);
+  // None binds NULL: no value goes through text on its way to a column.
+  template <class T>
+  void bind_one(int index, const std::optional<T>& value) {
+    if (value)
+      bind_one(index, *value);
+    else
+      bind_one(index, nullptr);
+  }
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;

@@ -40,14 +40,8 @@ std::optional<Rates> rates_of(db::Connection& db, const std::string& category) {
 }
 
 void set_rates(db::Connection& db, const std::string& category, const Rates& rates) {
-  auto optional_integer = [](const std::optional<std::int64_t>& value) -> std::optional<std::string> {
-    return value ? std::optional<std::string>(std::to_string(*value)) : std::nullopt;
-  };
-  db.run(
-      "UPDATE delivery_categories SET base_fee = CAST(? AS INTEGER), per_km = CAST(? AS INTEGER), "
-      "per_kg = CAST(? AS INTEGER), max_weight_kg = CAST(? AS REAL) WHERE code = ?",
-      optional_integer(rates.base_fee), optional_integer(rates.per_km), optional_integer(rates.per_kg),
-      rates.max_weight_kg ? std::optional<std::string>(std::to_string(*rates.max_weight_kg)) : std::nullopt, category);
+  db.run("UPDATE delivery_categories SET base_fee = ?, per_km = ?, per_kg = ?, max_weight_kg = ? WHERE code = ?",
+         rates.base_fee, rates.per_km, rates.per_kg, rates.max_weight_kg, category);
 }
 
 nlohmann::json categories_json(db::Connection& db) {

@@ -60,8 +60,20 @@ std::optional<Order> find_order(db::Connection& db, const std::string& id) {
   return order;
 }
 
+Json audited_fields(db::Connection& db, const std::string& id) {
+  auto row = db.query(
+      "SELECT status, driver_id, driver_report, proof_file_id, driver_net FROM delivery_orders WHERE id = ?", id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  const auto text_or_null = [&](int column) { return row.is_null(column) ? Json(nullptr) : Json(row.text(column)); };
+  return {{"status", row.text(0)},
+          {"driver_id", text_or_null(1)},
+          {"driver_report", text_or_null(2)},
+          {"proof_file_id", text_or_null(3)},
+          {"driver_net", row.is_null(4) ? Json(nullptr) : money::amount_json(row.integer(4))}};
+}
+
 std::int64_t net_of(std::int64_t fee_cents, double commission_percent) {
-  return fee_cents - std::llround(static_cast<double>(fee_cents) * commission_percent / 100.0);
+  return fee_cents - money::commission_cents(fee_cents, commission_percent);
 }
 
 std::string open_charge(db::Connection& db, const std::string& order_id, std::int64_t number,
@@ -194,14 +206,13 @@ Json create_order(db::Connection& db, const auth::User& user, const Json& body, 
       "INSERT INTO delivery_orders (id, number, organization_id, status, category, weight_kg, content, quantity, "
       "pickup_lat, pickup_lng, pickup_address, dropoff_lat, dropoff_lng, dropoff_address, recipient_name, "
       "recipient_phone, notes, distance_km, fee, solution_id, created_by, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?)",
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, number, organization_id, status, body.at("category").get<std::string>(), body.at("weight_kg").get<double>(),
       body.at("content").get<std::string>(), body.at("quantity").get<std::int64_t>(), pickup.at("lat").get<double>(),
       pickup.at("lng").get<double>(), http::text_member(pickup, "address"), dropoff.at("lat").get<double>(),
       dropoff.at("lng").get<double>(), http::text_member(dropoff, "address"),
       body.at("recipient_name").get<std::string>(), body.at("recipient_phone").get<std::string>(),
-      http::text_member(body, "notes"), price.distance_km, fee ? std::optional(std::to_string(*fee)) : std::nullopt,
-      solution_id, user.id, auth::unix_now());
+      http::text_member(body, "notes"), price.distance_km, fee, solution_id, user.id, auth::unix_now());
   platform::add_history(db, history_table, id, status, std::nullopt, user.id);
   if (fee.value_or(0) > 0) open_charge(db, id, number, organization_id, *fee);
   const Json fee_json = fee ? money::amount_json(*fee) : Json(nullptr);

@@ -25,6 +25,11 @@ struct Order : OrderState {
 // A live (not deleted) order, or nothing.
 std::optional<Order> find_order(db::Connection& db, const std::string& id);
 
+// What staff's moves change of an order, as their audit entries compare it
+// before and after: status, driver, the driver's report, the proof and the
+// driver's net in SDG.
+nlohmann::json audited_fields(db::Connection& db, const std::string& id);
+
 // What the driver earns from a fee under the commission percent, as money
 // computes an earning: the commission rounded to the cent, halves away from zero.
 std::int64_t net_of(std::int64_t fee_cents, double commission_percent);

@@ -11,6 +11,7 @@
 #include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/records.hpp"
 #include "platform/staff_notes.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
@@ -72,11 +73,14 @@ void set_driver(db::Connection& db, const Order& order, const std::string& drive
   db.run("UPDATE delivery_orders SET driver_id = ? WHERE id = ?", driver_id, order.id);
 }
 
-void audit_move(db::Connection& db, const Actor& actor, std::string_view action, const Order& order,
-                std::string_view to, Json extra = Json::object()) {
+// A staff move's entry: the order's fields it changed, and `extra` (a reason) as given.
+// `before` is audited_fields() of the order before the move.
+void audit_move(db::Connection& db, const Actor& actor, std::string_view action, const Order& order, const Json& before,
+                const Json& extra = Json::object()) {
   if (actor.kind != Actor::Kind::staff) return;
-  extra["status"] = {order.status, to};
-  platform::audit(db, actor.user->id, action, subject_type, order.id, extra);
+  Json changes = platform::changed_fields(before, audited_fields(db, order.id));
+  changes.update(extra);
+  platform::audit(db, actor.user->id, action, subject_type, order.id, changes);
 }
 
 http::Reply take(http::Context& ctx) {
@@ -101,9 +105,10 @@ http::Reply assign(http::Context& ctx) {
                             .step();
     if (!serves) http::refuse_field("driver_id", "no_driver");
     if (active_deliveries(ctx.db, driver_id) >= max_active_deliveries(ctx.db)) throw http::Error(409, "DRIVER_BUSY");
+    const Json before = audited_fields(ctx.db, order.id);
     platform::move_status(ctx.db, statuses, order.id, order.status, "taken", actor.user->id);
     set_driver(ctx.db, order, driver_id);
-    audit_move(ctx.db, actor, "order.assign", order, "taken", {{"driver_id", driver_id}});
+    audit_move(ctx.db, actor, "order.assign", order, before);
     notices::assigned(ctx.db, actor, order, driver_id);
   });
 }
@@ -134,15 +139,15 @@ http::Reply change_status(http::Context& ctx) {
       if (!type || *type == "application/pdf") http::refuse_field("proof", "file_type");
       proof_id = files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, *type, bytes).id;
     }
+    const Json before = audited_fields(ctx.db, order.id);
     platform::move_status(ctx.db, statuses, order.id, order.status, to, actor.user->id);
-    audit_move(ctx.db, actor, "order.status", order, to);
     if (action == Action::deliver) {
       std::optional<std::int64_t> net;
       if (order.fee && order.driver_id)
         net = record_earning(ctx.db, order.id, order.number, *order.driver_id, *order.fee);
-      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = CAST(? AS INTEGER) WHERE id = ?", proof_id,
-                 net ? std::optional<std::string>(std::to_string(*net)) : std::nullopt, order.id);
+      ctx.db.run("UPDATE delivery_orders SET proof_file_id = ?, driver_net = ? WHERE id = ?", proof_id, net, order.id);
     }
+    audit_move(ctx.db, actor, "order.status", order, before);
     notices::advanced(ctx.db, actor, order, to);
   });
 }
@@ -159,12 +164,11 @@ http::Reply release(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::optional_reason());
   const auto reason = text_member(body, "reason");
   return platform::act<Flow>(ctx, Action::release, [&](const Actor& actor, const Order& order) {
+    const Json before = audited_fields(ctx.db, order.id);
     platform::move_status(ctx.db, statuses, order.id, order.status, "available", actor.user->id, reason);
     // Back to the drivers: without a driver, and the old driver's report goes with them.
     ctx.db.run("UPDATE delivery_orders SET driver_id = NULL, driver_report = NULL WHERE id = ?", order.id);
-    audit_move(ctx.db, actor, "order.release", order, "available",
-               {{"driver_id", order.driver_id ? Json(*order.driver_id) : Json(nullptr)},
-                {"reason", reason ? Json(*reason) : Json(nullptr)}});
+    audit_move(ctx.db, actor, "order.release", order, before, {{"reason", reason ? Json(*reason) : Json(nullptr)}});
     notices::released(ctx.db, actor, order, reason);
   });
 }
@@ -173,9 +177,10 @@ http::Reply cancel(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::optional_reason());
   const auto reason = text_member(body, "reason");
   return platform::act<Flow>(ctx, Action::cancel, [&](const Actor& actor, const Order& order) {
+    const Json before = audited_fields(ctx.db, order.id);
     platform::move_status(ctx.db, statuses, order.id, order.status, "cancelled", actor.user->id, reason);
     if (order.fee) money::subject_cancelled(ctx.db, money::delivery, order.id);
-    audit_move(ctx.db, actor, "order.cancel", order, "cancelled", {{"reason", reason ? Json(*reason) : Json(nullptr)}});
+    audit_move(ctx.db, actor, "order.cancel", order, before, {{"reason", reason ? Json(*reason) : Json(nullptr)}});
     notices::cancelled(ctx.db, actor, order, reason);
   });
 }

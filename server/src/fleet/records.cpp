@@ -271,6 +271,19 @@ void clear_offer(db::Connection& db, const std::string& request_id) {
   db.run("UPDATE fleet_requests SET currency = NULL, quoted_total = NULL WHERE id = ?", request_id);
 }
 
+nlohmann::json audited_fields(db::Connection& db, const std::string& request_id) {
+  const auto request = find_request(db, request_id);
+  if (!request) throw http::Error(404, "NOT_FOUND");
+  nlohmann::json matches = nlohmann::json::object();
+  for (const Match& match : matches_of(db, request_id))
+    matches[match.vehicle_id] = {{"unit", match.unit}, {"price", money::amount_json(match.price)}};
+  return {
+      {"status", request->status},
+      {"currency", request->currency ? nlohmann::json(*request->currency) : nlohmann::json(nullptr)},
+      {"quoted_total", request->quoted_total ? money::amount_json(*request->quoted_total) : nlohmann::json(nullptr)},
+      {"matches", std::move(matches)}};
+}
+
 Booked book_contract(db::Connection& db, const Request& request, std::int64_t approved_at,
                      const std::string& actor_id) {
   const Contract contract = *contract_of(request.start_date, request.end_date);

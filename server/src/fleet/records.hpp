@@ -98,6 +98,11 @@ void save_offer(db::Connection& db, const std::string& request_id, const std::ve
                 const std::vector<Price>& prices, const std::string& currency, std::int64_t total);
 void clear_offer(db::Connection& db, const std::string& request_id);
 
+// What staff's moves change of a request, as their audit entries compare it
+// before and after: the status and the offer (currency, total in its
+// currency, and each offered vehicle's unit and price).
+nlohmann::json audited_fields(db::Connection& db, const std::string& request_id);
+
 // What an approval makes: one booking per offered vehicle, then one charge
 // per payment period, oldest first.
 struct Booked {

@@ -17,6 +17,7 @@
 #include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/records.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rentals/interval.hpp"
@@ -101,9 +102,11 @@ http::Reply change_status(http::Context& ctx) {
   const std::string to = body.at("to");
   const Action action = to == "processing" ? Action::take : Action::not_found;
   return platform::act<Flow>(ctx, action, [&](const auth::User& user, const Request& request) {
+    const Json before = audited_fields(ctx.db, request.id);
     platform::move_status(ctx.db, statuses, request.id, request.status, to, user.id);
     if (to == "not_found") clear_offer(ctx.db, request.id);
-    platform::audit(ctx.db, user.id, "fleet.status", subject_type, request.id, {{"status", {request.status, to}}});
+    platform::audit_changes(ctx.db, user.id, "fleet.status", subject_type, request.id, before,
+                            audited_fields(ctx.db, request.id));
     tell_client(ctx.db, request, to == "processing" ? "fleet.processing" : "fleet.not_found");
   });
 }
@@ -131,13 +134,11 @@ http::Reply offer(http::Context& ctx) {
 
     const std::int64_t total = contract_total(contract, prices);
     const std::string currency = body.at("currency");
+    const Json before = audited_fields(ctx.db, request.id);
     platform::move_status(ctx.db, statuses, request.id, request.status, "found", user.id);
     save_offer(ctx.db, request.id, vehicle_ids, prices, currency, total);
-    platform::audit(ctx.db, user.id, "fleet.offer", subject_type, request.id,
-                    {{"status", {request.status, "found"}},
-                     {"currency", currency},
-                     {"quoted_total", money::amount_json(total)},
-                     {"vehicles", vehicle_ids.size()}});
+    platform::audit_changes(ctx.db, user.id, "fleet.offer", subject_type, request.id, before,
+                            audited_fields(ctx.db, request.id));
     tell_offered(ctx.db, request, total, currency);
   });
 }

@@ -123,18 +123,22 @@ std::int64_t add_earning(db::Connection& db, const NewEarning& earning) {
   if (earning.gross_cents < 0 || earning.gross_before_cents < 0 || earning.commission_percent < 0 ||
       earning.commission_percent > 100)
     throw std::invalid_argument("an earning needs a gross of 0 or more and a commission of 0 to 100 percent");
-  // llround rounds halves away from zero.
-  const auto kept = [&](std::int64_t gross) {
-    return std::llround(static_cast<double>(gross) * earning.commission_percent / 100.0);
-  };
+  // The part's commission is the running total's less what was kept before,
+  // so parts add up to the whole.
   const std::int64_t commission =
-      kept(earning.gross_before_cents + earning.gross_cents) - kept(earning.gross_before_cents);
+      commission_cents(earning.gross_before_cents + earning.gross_cents, earning.commission_percent) -
+      commission_cents(earning.gross_before_cents, earning.commission_percent);
   db.run(
       "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
       "currency, at, charge_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       earning.payee_id, earning.source, earning.subject_id, earning.subject_number, earning.gross_cents, commission,
       earning.gross_cents - commission, earning.currency, auth::unix_now(), earning.charge_id);
   return db.last_insert_rowid();
+}
+
+std::int64_t commission_cents(std::int64_t gross_cents, double percent) {
+  // llround rounds halves away from zero.
+  return std::llround(static_cast<double>(gross_cents) * percent / 100.0);
 }
 
 double commission_percent(db::Connection& db, std::string_view source) {

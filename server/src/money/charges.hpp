@@ -74,8 +74,11 @@ struct NewEarning {
   std::int64_t gross_before_cents = 0;
   std::optional<std::string> charge_id = std::nullopt;  // the paid charge it was earned by (a fleet period)
 };
-// Gives the earning's id. Net is gross less the commission, rounded to the cent.
+// Gives the earning's id. Net is gross less the commission.
 std::int64_t add_earning(db::Connection& db, const NewEarning& earning);
+// The platform's share of a gross at a percent, rounded to the cent, halves
+// away from zero: what an earning keeps and what a booking shows beforehand.
+std::int64_t commission_cents(std::int64_t gross_cents, double percent);
 // The commission percent the settings give for a source (`commission_delivery`,
 // `commission_rental`); 0 when unset.
 double commission_percent(db::Connection& db, std::string_view source);

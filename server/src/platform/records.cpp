@@ -55,6 +55,15 @@ Json changed_fields(const Json& before, const Json& after) {
   return changes;
 }
 
+void audit_changes(db::Connection& db, const std::string& actor_id, std::string_view action,
+                   std::string_view subject_type, std::string_view subject_id, Json before, Json after) {
+  // A record's version is bookkeeping, not a change anyone made.
+  for (Json* record : {&before, &after})
+    if (record->is_object()) record->erase("version");
+  const Json changes = changed_fields(before, after);
+  if (!changes.empty()) audit(db, actor_id, action, subject_type, subject_id, changes);
+}
+
 std::optional<Json> read_record(db::Connection& db, const RecordTable& table, const std::string& id) {
   auto row = db.query(select_sql(table) + " WHERE id = ?", id);
   if (!row.step()) return std::nullopt;
@@ -99,8 +108,7 @@ Json update_record(db::Connection& db, const RecordTable& table, const std::stri
   if (!assignments.empty())
     db.run("UPDATE " + std::string(table.table) + " SET " + assignments + " WHERE id = ?1", id, record.dump());
   Json after = *read_record(db, table, id);
-  const Json changes = changed_fields(audited(*before), audited(after));
-  if (!changes.empty()) audit(db, actor_id, action(table, "update"), table.subject_type, id, changes);
+  audit_changes(db, actor_id, action(table, "update"), table.subject_type, id, audited(*before), audited(after));
   return after;
 }
 

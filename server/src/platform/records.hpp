@@ -32,6 +32,11 @@ struct RecordTable {
 // from the same member of `before` (missing there: null); empty when nothing
 // changed. A record that did not exist before passes null.
 nlohmann::json changed_fields(const nlohmann::json& before, const nlohmann::json& after);
+// An audit entry of changed_fields(before, after), leaving out the records'
+// version; none when nothing changed.
+void audit_changes(db::Connection& db, const std::string& actor_id, std::string_view action,
+                   std::string_view subject_type, std::string_view subject_id, nlohmann::json before,
+                   nlohmann::json after);
 
 // The record as {"id", columns..., "version"}, or none; the table has the
 // version column of platform/edit_versions.hpp.

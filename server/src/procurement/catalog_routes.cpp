@@ -9,6 +9,7 @@
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
 #include "platform/edit_versions.hpp"
+#include "platform/records.hpp"
 #include "platform/workflow.hpp"
 #include "procurement/actions.hpp"
 #include "procurement/catalog_records.hpp"
@@ -38,6 +39,25 @@ http::Reply supplier_page(http::Context& ctx) {
   return http::data(std::move(*page));
 }
 
+// A catalogue and a product as staff's audit entries record them.
+const platform::RecordTable audited_catalog{
+    "catalogs", "catalog", "catalog", {{"title", platform::Column::value}, {"description", platform::Column::value}}};
+const platform::RecordTable audited_product{"products",
+                                            "product",
+                                            "product",
+                                            {{"catalog_id", platform::Column::value},
+                                             {"name", platform::Column::value},
+                                             {"unit", platform::Column::value},
+                                             {"description", platform::Column::value},
+                                             {"image_file_id", platform::Column::value}}};
+
+// The record as it is now, without its id: what the entry's changes list.
+Json audited_fields(db::Connection& db, const platform::RecordTable& table, const std::string& id) {
+  Json fields = *platform::read_record(db, table, id);
+  fields.erase("id");
+  return fields;
+}
+
 // ---- catalogues ----
 
 http::Reply catalogs(http::Context& ctx) {
@@ -52,12 +72,12 @@ http::Reply change_catalog(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::catalog());
   return platform::act<CatalogFlow>(ctx, KeeperAction::change, [&](const auth::User& user, const Catalog& catalog) {
     platform::refuse_stale(ctx.db, "catalogs", catalog.id, body);
-    const auto description = text_member(body, "description");
+    const Json before = audited_fields(ctx.db, audited_catalog, catalog.id);
     ctx.db.run("UPDATE catalogs SET title = ?, description = ?, updated_at = ? WHERE id = ?",
-               body.at("title").get<std::string>(), description, auth::unix_now(), catalog.id);
+               body.at("title").get<std::string>(), text_member(body, "description"), auth::unix_now(), catalog.id);
     if (auth::is_staff(user))
-      platform::audit(ctx.db, user.id, "catalog.change", "catalog", catalog.id,
-                      {{"title", body.at("title")}, {"description", optional_json(description)}});
+      platform::audit_changes(ctx.db, user.id, "catalog.change", audited_catalog.subject_type, catalog.id, before,
+                              audited_fields(ctx.db, audited_catalog, catalog.id));
   });
 }
 
@@ -94,12 +114,6 @@ void check_image(db::Connection& db, const auth::User& user, const std::optional
   if (!fits) http::refuse_field("image_file_id", "invalid_value");
 }
 
-Json product_changes(const Json& body) {
-  return {{"name", body.at("name")},
-          {"unit", body.at("unit")},
-          {"image_file_id", optional_json(text_member(body, "image_file_id"))}};
-}
-
 http::Reply create_product(http::Context& ctx) {
   const Json body = ctx.valid(rules::bodies::product());
   const auth::User& user = ctx.user();
@@ -126,7 +140,9 @@ http::Reply create_product(http::Context& ctx) {
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       id, catalog_id, body.at("name").get<std::string>(), body.at("unit").get<std::string>(),
       text_member(body, "description"), image, now, now);
-  if (staff) platform::audit(ctx.db, user.id, "product.create", "product", id, product_changes(body));
+  if (staff)
+    platform::audit_changes(ctx.db, user.id, "product.create", audited_product.subject_type, id, nullptr,
+                            audited_fields(ctx.db, audited_product, id));
   Json record = product_record(ctx, id);
   transaction.commit();
   return http::data(std::move(record), 201);
@@ -141,20 +157,23 @@ http::Reply change_product(http::Context& ctx) {
       http::refuse_field("catalog_id", "invalid_value");
     const auto image = text_member(body, "image_file_id");
     check_image(ctx.db, user, image, product.image_file_id);
+    const Json before = audited_fields(ctx.db, audited_product, product.id);
     ctx.db.run(
         "UPDATE products SET name = ?, unit = ?, description = ?, image_file_id = ?, updated_at = ? WHERE id = ?",
         body.at("name").get<std::string>(), body.at("unit").get<std::string>(), text_member(body, "description"), image,
         auth::unix_now(), product.id);
     if (auth::is_staff(user))
-      platform::audit(ctx.db, user.id, "product.change", "product", product.id, product_changes(body));
+      platform::audit_changes(ctx.db, user.id, "product.change", audited_product.subject_type, product.id, before,
+                              audited_fields(ctx.db, audited_product, product.id));
   });
 }
 
 http::Reply remove_product(http::Context& ctx) {
   return platform::act<ProductFlow>(ctx, KeeperAction::remove, [&](const auth::User& user, const Product& product) {
-    ctx.db.run("DELETE FROM products WHERE id = ?", product.id);
     if (auth::is_staff(user))
-      platform::audit(ctx.db, user.id, "product.delete", "product", product.id, {{"catalog_id", product.catalog.id}});
+      platform::delete_record(ctx.db, audited_product, product.id, user.id);
+    else
+      ctx.db.run("DELETE FROM products WHERE id = ?", product.id);
     return http::no_content();
   });
 }

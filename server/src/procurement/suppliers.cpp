@@ -8,12 +8,12 @@ namespace dv::procurement {
 std::string set_supplier_profile(db::Connection& db, const std::string& user_id, const SupplierProfile& profile) {
   db.run(
       "INSERT INTO supplier_profiles (user_id, company_name, category, state_id, city_id, address, years, "
-      "photo_file_id) VALUES (?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?) ON CONFLICT (user_id) DO UPDATE SET "
+      "photo_file_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
       "company_name = excluded.company_name, category = excluded.category, state_id = excluded.state_id, "
       "city_id = excluded.city_id, address = excluded.address, years = excluded.years, "
       "photo_file_id = excluded.photo_file_id",
       user_id, profile.company_name, profile.category, profile.state_id, profile.city_id, profile.address,
-      profile.years ? std::optional(std::to_string(*profile.years)) : std::nullopt, profile.photo_file_id);
+      profile.years, profile.photo_file_id);
   db.run(
       "INSERT INTO catalogs (id, supplier_id, title, updated_at) VALUES (?, ?, ?, ?) "
       "ON CONFLICT (supplier_id) DO NOTHING",

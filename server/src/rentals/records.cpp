@@ -162,26 +162,23 @@ std::string add_rental(db::Connection& db, const NewRental& rental) {
     auto vehicle = db.query("SELECT owner_id FROM vehicles WHERE id = ?", rental.vehicle_id);
     if (vehicle.step()) owner_id = vehicle.optional_text(0);
   }
-  std::optional<std::string> percent, commission, net;
+  // Kept as the earning at completion will count it, the percent exactly.
+  std::optional<double> percent;
+  std::optional<std::int64_t> commission, net;
   if (owner_id) {
-    const double in_force = money::commission_percent(db, money::rental);
-    // As the earning will count it: halves away from zero.
-    const auto cut = std::llround(static_cast<double>(rental.total) * in_force / 100.0);
-    percent = std::to_string(in_force);
-    commission = std::to_string(cut);
-    net = std::to_string(rental.total - cut);
+    percent = money::commission_percent(db, money::rental);
+    commission = money::commission_cents(rental.total, *percent);
+    net = rental.total - *commission;
   }
   const std::int64_t number = db::next_number(db, "rentals", 3101);
   const std::string id = db::new_id();
   db.run(
       "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "
       "with_driver, notes, total, commission_percent, commission, net, currency, pay_by, fleet_request_id, "
-      "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS REAL), CAST(? AS INTEGER), "
-      "CAST(? AS INTEGER), ?, CAST(? AS INTEGER), ?, ?, ?)",
+      "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, number, rental.vehicle_id, rental.organization_id, rental.status, rental.unit, rental.duration,
       rental.start_at, rental.end_at, rental.with_driver, rental.notes, rental.total, percent, commission, net,
-      rental.currency, rental.pay_by ? std::optional(std::to_string(*rental.pay_by)) : std::nullopt,
-      rental.fleet_request_id, rental.created_by, auth::unix_now());
+      rental.currency, rental.pay_by, rental.fleet_request_id, rental.created_by, auth::unix_now());
   platform::add_history(db, history_table, id, rental.status, std::nullopt, rental.created_by);
   return id;
 }

@@ -224,7 +224,7 @@ struct History {
     set["total"] = total;
     set["currency"] = usd ? "USD" : "SDG";
     if (owner) {
-      const auto cut = std::llround(static_cast<double>(total) * percent / 100.0);
+      const auto cut = money::commission_cents(total, percent);
       set["commission"] = cut;
       set["net"] = total - cut;
     }

@@ -267,10 +267,9 @@ void seed_requests(db::Connection& db, const Demo& demo, const std::string& staf
           quote.currency ? std::optional(invited_at + (++answered) * 3600) : std::nullopt;
       db.run(
           "INSERT INTO supplier_quotes (id, request_id, supplier_id, status, currency, note, invited_at, quoted_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER))",
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
           quote_id, id, id_of(db, quote.supplier), quote.status, quote.currency ? quote.currency : "SDG",
-          quote.note ? std::optional<std::string>(quote.note) : std::nullopt, invited_at,
-          quoted_at ? std::optional(std::to_string(*quoted_at)) : std::nullopt);
+          quote.note ? std::optional<std::string>(quote.note) : std::nullopt, invited_at, quoted_at);
       if (!quote.currency) continue;
       std::int64_t total = 0;
       for (std::size_t i = 0; i < items.size(); ++i) {

@@ -77,12 +77,12 @@ Made book(db::Connection& db, const Booking& booking, std::int64_t& number) {
       rentals::interval_of(khartoum_text(booking.start, booking.unit), booking.unit, booking.duration)->end;
   made.total = booking.duration * (price + driver_price);
   made.percent = money::commission_percent(db, money::rental);
-  std::optional<std::string> commission, net, percent;
+  std::optional<double> percent;
+  std::optional<std::int64_t> commission, net;
   if (made.owner_id) {
-    const auto cut = std::llround(static_cast<double>(made.total) * made.percent / 100.0);
-    commission = std::to_string(cut);
-    net = std::to_string(made.total - cut);
-    percent = std::to_string(made.percent);
+    percent = made.percent;
+    commission = money::commission_cents(made.total, made.percent);
+    net = made.total - *commission;
   }
   made.id = db::new_id();
   made.number = ++number;
@@ -90,7 +90,7 @@ Made book(db::Connection& db, const Booking& booking, std::int64_t& number) {
   db.run(
       "INSERT INTO rentals (id, number, vehicle_id, organization_id, status, unit, duration, start_at, end_at, "
       "with_driver, notes, total, commission_percent, commission, net, currency, pay_by, created_by, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS REAL), CAST(? AS INTEGER), CAST(? AS INTEGER), 'SDG', ?, "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SDG', ?, "
       "?, ?)",
       made.id, made.number, vehicle_id, made.client_id, booking.status, booking.unit, booking.duration, booking.start,
       end, booking.with_driver, booking.notes ? std::optional<std::string>(booking.notes) : std::nullopt, made.total,

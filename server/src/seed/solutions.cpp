@@ -270,9 +270,9 @@ void solutions(db::Connection& db, const Demo& demo) {
     db.run(
         "INSERT INTO solutions (id, number, organization_id, status, description, destination_city_id, needed_by, "
         "attachment_file_id, offer_amount, currency, offer_note, created_by, created_at, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?, ?, ?)",
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         id, number, client_id, std::string(seed.status), std::string(seed.description), city, needed.text(0),
-        attachment, seed.offer_cents ? std::optional(std::to_string(seed.offer_cents)) : std::nullopt, offer_currency,
+        attachment, seed.offer_cents ? std::optional(seed.offer_cents) : std::nullopt, offer_currency,
         seed.note ? std::optional<std::string>(seed.note) : std::nullopt, client_id, created, created);
 
     // History a day apart; the client's own answers are the client's.

@@ -6,7 +6,6 @@
 #include "delivery/pricing.hpp"
 #include "http/error.hpp"
 #include "money/charges.hpp"
-#include "platform/audit.hpp"
 #include "platform/edit_versions.hpp"
 #include "platform/records.hpp"
 #include "platform/settings.hpp"
@@ -83,8 +82,7 @@ http::Reply change_general(http::Context& ctx) {
   body.erase("version");
   const Json before = general_values(ctx.db);
   for (const auto& [key, value] : body.items()) platform::set_setting(ctx.db, key, value);
-  const Json changes = platform::changed_fields(before, body);
-  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.change", "settings", "general", changes);
+  platform::audit_changes(ctx.db, ctx.user().id, "settings.change", "settings", "general", before, body);
   Json values = general_values(ctx.db);
   transaction.commit();
   return http::data(std::move(values));
@@ -115,9 +113,7 @@ http::Reply change_rates(http::Context& ctx) {
       {cents_or_none(body.at("base_fee")), cents_or_none(body.at("per_km")), cents_or_none(body.at("per_kg")),
        weight.is_null() ? std::nullopt : std::optional<double>(weight.get<double>())});
   Json after = *category_json(ctx.db, code);
-  Json changes = platform::changed_fields(*before, after);
-  changes.erase("version");
-  if (!changes.empty()) platform::audit(ctx.db, ctx.user().id, "settings.rates", "delivery_category", code, changes);
+  platform::audit_changes(ctx.db, ctx.user().id, "settings.rates", "delivery_category", code, *before, after);
   transaction.commit();
   return http::data(std::move(after));
 }

@@ -122,6 +122,17 @@ Solution add_solution(db::Connection& db, const Json& body, const std::string& o
   return made;
 }
 
+nlohmann::json offer_fields(db::Connection& db, const std::string& id) {
+  auto row = db.query("SELECT status, offer_amount, currency, offer_note FROM solutions WHERE id = ?", id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  nlohmann::json offer = nullptr;
+  if (!row.is_null(1))
+    offer = {{"amount", money::amount_json(row.integer(1))},
+             {"currency", row.text(2)},
+             {"note", row.is_null(3) ? nlohmann::json(nullptr) : nlohmann::json(row.text(3))}};
+  return {{"status", row.text(0)}, {"offer", std::move(offer)}};
+}
+
 void set_offer(db::Connection& db, const std::string& id, std::int64_t amount, const std::string& currency,
                const std::optional<std::string>& note) {
   db.run("UPDATE solutions SET offer_amount = ?, currency = ?, offer_note = ? WHERE id = ?", amount, currency, note,

@@ -44,6 +44,10 @@ std::int64_t count_listed(db::Connection& db, const auth::User& user, const std:
 Solution add_solution(db::Connection& db, const nlohmann::json& body, const std::string& organization_id,
                       const std::string& actor_id);
 
+// The status and the offer ({amount in its currency, currency, note}, or
+// null), as an offer's audit entry compares them before and after.
+nlohmann::json offer_fields(db::Connection& db, const std::string& id);
+
 // A changed offer replaces the old one whole, note included.
 void set_offer(db::Connection& db, const std::string& id, std::int64_t amount, const std::string& currency,
                const std::optional<std::string>& note);

@@ -12,6 +12,7 @@
 #include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/records.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "procurement/requests.hpp"
@@ -108,13 +109,12 @@ http::Reply offer(http::Context& ctx) {
   const std::string currency = body.at("currency");
   const auto note = text_member(body, "note");
   return platform::act<Flow>(ctx, Action::offer, [&](const auth::User& user, const Solution& solution) {
+    const Json before = offer_fields(ctx.db, solution.id);
     platform::move_status(ctx.db, statuses, solution.id, solution.status, "offered", user.id);
     set_offer(ctx.db, solution.id, amount, currency, note);
-    Json before = solution.offer_amount
-                      ? Json{{"amount", money::amount_json(*solution.offer_amount)}, {"currency", solution.currency}}
-                      : Json(nullptr);
-    audit_status(ctx.db, user, "solution.offer", solution, "offered",
-                 {{"offer", {before, {{"amount", money::amount_json(amount)}, {"currency", currency}}}}});
+    if (auth::is_staff(user))
+      platform::audit_changes(ctx.db, user.id, "solution.offer", subject_type, solution.id, before,
+                              offer_fields(ctx.db, solution.id));
     Solution offered = solution;
     offered.offer_amount = amount;
     offered.currency = currency;

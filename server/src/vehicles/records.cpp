@@ -88,11 +88,11 @@ void save_prices(db::Connection& db, const std::string& id, const Json& prices) 
          units);
 }
 
-// As text for CAST(? AS INTEGER): a year may be absent.
-std::optional<std::string> year_of(const Json& body) {
+// A year may be absent.
+std::optional<std::int64_t> year_of(const Json& body) {
   const auto found = body.find("year");
   if (found == body.end() || found->is_null()) return std::nullopt;
-  return std::to_string(found->get<std::int64_t>());
+  return found->get<std::int64_t>();
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ std::string add_vehicle(db::Connection& db, const std::optional<std::string>& ow
   const auto now = auth::unix_now();
   db.run(
       "INSERT INTO vehicles (id, owner_id, type, plate, city_id, year, driver_available, photo_file_id, "
-      "licence_file_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, CAST(? AS INTEGER), ?, ?, ?, ?, ?)",
+      "licence_file_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, owner_id, body.at("type").get<std::string>(), body.at("plate").get<std::string>(),
       body.at("city_id").get<std::string>(), year_of(body), body.at("driver_available").get<bool>(),
       body.at("photo_file_id").get<std::string>(), body.at("licence_file_id").get<std::string>(), now, now);
@@ -208,7 +208,7 @@ std::string add_vehicle(db::Connection& db, const std::optional<std::string>& ow
 
 void change_vehicle(db::Connection& db, const std::string& id, const Json& body) {
   db.run(
-      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = CAST(? AS INTEGER), driver_available = ?, "
+      "UPDATE vehicles SET type = ?, plate = ?, city_id = ?, year = ?, driver_available = ?, "
       "photo_file_id = ?, licence_file_id = ?, updated_at = ? WHERE id = ?",
       body.at("type").get<std::string>(), body.at("plate").get<std::string>(), body.at("city_id").get<std::string>(),
       year_of(body), body.at("driver_available").get<bool>(), body.at("photo_file_id").get<std::string>(),
@@ -217,6 +217,30 @@ void change_vehicle(db::Connection& db, const std::string& id, const Json& body)
   // Without a driver there is no driver price.
   if (!body.at("driver_available").get<bool>())
     db.run("UPDATE vehicle_prices SET driver_price = NULL WHERE vehicle_id = ?", id);
+}
+
+Json audited_fields(db::Connection& db, const std::string& id) {
+  auto row = db.query(
+      "SELECT type, plate, city_id, year, driver_available, photo_file_id, licence_file_id, approval "
+      "FROM vehicles WHERE id = ?",
+      id);
+  if (!row.step()) throw http::Error(404, "NOT_FOUND");
+  Json fields = {{"type", row.text(0)},
+                 {"plate", row.text(1)},
+                 {"city_id", row.text(2)},
+                 {"year", row.is_null(3) ? Json(nullptr) : Json(row.integer(3))},
+                 {"driver_available", row.integer(4) != 0},
+                 {"photo_file_id", row.text(5)},
+                 {"licence_file_id", row.text(6)},
+                 {"approval", row.text(7)},
+                 {"prices", Json::object()},
+                 {"driver_prices", Json::object()}};
+  auto prices = db.query("SELECT unit, price, driver_price FROM vehicle_prices WHERE vehicle_id = ?", id);
+  while (prices.step()) {
+    fields["prices"][prices.text(0)] = money::amount_json(prices.integer(1));
+    if (!prices.is_null(2)) fields["driver_prices"][prices.text(0)] = money::amount_json(prices.integer(2));
+  }
+  return fields;
 }
 
 void set_rejection_reason(db::Connection& db, const std::string& id, const std::optional<std::string>& reason) {

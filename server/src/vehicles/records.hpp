@@ -66,6 +66,11 @@ void check_body(http::Context& ctx, const nlohmann::json& body, const Vehicle* c
 std::string add_vehicle(db::Connection& db, const std::optional<std::string>& owner_id, const nlohmann::json& body);
 void change_vehicle(db::Connection& db, const std::string& id, const nlohmann::json& body);
 
+// What staff may change of a vehicle, as its audit entry compares it before
+// and after: the body's fields, the approval, and the prices and driver
+// prices in SDG by unit.
+nlohmann::json audited_fields(db::Connection& db, const std::string& id);
+
 // The reason of the last rejection: set by a rejection, cleared by an
 // approval or a new review.
 void set_rejection_reason(db::Connection& db, const std::string& id, const std::optional<std::string>& reason);

@@ -5,6 +5,7 @@
 #include "http/listing.hpp"
 #include "platform/audit.hpp"
 #include "platform/edit_versions.hpp"
+#include "platform/records.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
@@ -52,9 +53,11 @@ http::Reply create(http::Context& ctx) {
   if (staff && owner_id && !is_active_owner(ctx.db, *owner_id)) http::refuse_field("owner_id", "invalid_value");
   check_body(ctx, body, nullptr);
   const std::string id = add_vehicle(ctx.db, owner_id, body);
-  if (staff)
-    platform::audit(ctx.db, user.id, "vehicle.create", subject_type, id,
-                    {{"owner_id", owner_id ? Json(*owner_id) : Json(nullptr)}, {"plate", body.at("plate")}});
+  if (staff) {
+    Json made = audited_fields(ctx.db, id);
+    made["owner_id"] = owner_id ? Json(*owner_id) : Json(nullptr);
+    platform::audit_changes(ctx.db, user.id, "vehicle.create", subject_type, id, nullptr, made);
+  }
   tell_staff_to_review(ctx.db, id, body.at("plate"));
   Json record = record_json(ctx, id);
   transaction.commit();
@@ -69,6 +72,8 @@ http::Reply change(http::Context& ctx) {
     if (const auto owner_id = text_member(body, "owner_id"); owner_id && owner_id != vehicle.owner_id)
       http::refuse_field("owner_id", "invalid_value");
     check_body(ctx, body, &vehicle);
+    const bool staff = auth::is_staff(user);
+    const Json before = staff ? audited_fields(ctx.db, vehicle.id) : Json(nullptr);
     const bool checked_part_changed = body.at("type") != vehicle.type || body.at("plate") != vehicle.plate ||
                                       body.at("photo_file_id") != vehicle.photo_file_id ||
                                       body.at("licence_file_id") != vehicle.licence_file_id;
@@ -79,9 +84,9 @@ http::Reply change(http::Context& ctx) {
       set_rejection_reason(ctx.db, vehicle.id, std::nullopt);
     }
     change_vehicle(ctx.db, vehicle.id, body);
-    if (auth::is_staff(user))
-      platform::audit(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id,
-                      {{"approval", {vehicle.approval, approval}}});
+    if (staff)
+      platform::audit_changes(ctx.db, user.id, "vehicle.change", subject_type, vehicle.id, before,
+                              audited_fields(ctx.db, vehicle.id));
     if (to_review) tell_staff_to_review(ctx.db, vehicle.id, body.at("plate"));
   });
 }

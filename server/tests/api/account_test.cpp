@@ -230,6 +230,90 @@ TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
   sign_in("admin@dunvelo.test");
 }
 
+// One staff account through every change it makes to itself, in turn: each
+// writes one audit entry with what changed, a secret only as "changed".
+TEST_F(AccountTest, StaffChangesToTheirOwnAccountAreAuditedWithoutSecrets) {
+  Json session = sign_in("admin@dunvelo.test");
+  const Json me = session["user"];
+  const std::string id = me["id"];
+  const std::string new_password = "Another-password-2027";
+  std::string key;
+  // Signs in again from what an answer gave, as the account page does.
+  const auto renewed = [&](Answer answer) {
+    if (answer.status == 200) session = answer.body["data"];
+    return answer;
+  };
+  const AuditedStep steps[] = {
+      {"profile",
+       [&] {
+         return call("PATCH", "/me", Json{{"name", "Amna Osman"}, {"locale", "en"}}, bearer(session));
+       },
+       "account.profile",
+       {{"name", {me["name"], "Amna Osman"}}, {"locale", {me["locale"], "en"}}}},
+      {"new address asked for",
+       [&] {
+         return call("PATCH", "/me", Json{{"email", "amna@dunvelo.test"}}, bearer(session));
+       },
+       "account.profile",
+       {{"pending_email", {nullptr, "amna@dunvelo.test"}}}},
+      {"new address confirmed",
+       [&] {
+         return call("POST", "/auth/email/verify", Json{{"token", link_token(last_mail_body("amna@dunvelo.test"))}});
+       },
+       "account.email",
+       {{"email", {"admin@dunvelo.test", "amna@dunvelo.test"}}, {"pending_email", {"amna@dunvelo.test", nullptr}}}},
+      {"two-step on",
+       [&] {
+         key = call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(session))
+                   .body["data"]["secret"];
+         return renewed(call("POST", "/me/two-step/enable", Json{{"code", code_for(key)}}, bearer(session)));
+       },
+       "account.two_step",
+       {{"two_step", {false, true}}}},
+      {"two-step off",
+       [&] {
+         return call("POST", "/me/two-step/disable",
+                     Json{{"password", demo_password}, {"code", auth::totp_code(key, auth::unix_now() + 30)}},
+                     bearer(session));
+       },
+       "account.two_step",
+       {{"two_step", {true, false}}}},
+      {"password changed",
+       [&] {
+         return renewed(call("POST", "/me/password",
+                             Json{{"current_password", demo_password}, {"password", new_password}}, bearer(session)));
+       },
+       "account.password",
+       {{"password", "changed"}}},
+      {"password reset",
+       [&] {
+         EXPECT_EQ(call("POST", "/auth/password/forgot", Json{{"email", "amna@dunvelo.test"}}).status, 204);
+         return call("POST", "/auth/password/reset",
+                     Json{{"token", link_token(last_mail_body("amna@dunvelo.test"))}, {"password", demo_password}});
+       },
+       "account.password_reset",
+       {{"password", "changed"}}},
+      {"account deleted",
+       [&] {
+         session = sign_in("amna@dunvelo.test");
+         return call("DELETE", "/me", Json{{"password", demo_password}}, bearer(session));
+       },
+       "account.delete",
+       {{"deleted", {false, true}}}},
+  };
+  std::int64_t entries = 0;
+  for (const AuditedStep& step : steps) {
+    const Answer answer = step.act();
+    ASSERT_LT(answer.status, 300) << step.what << ": " << answer.body.dump();
+    auto count = db()->query("SELECT count(*) FROM audit_log WHERE subject_id = ?", id);
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.integer(0), ++entries) << step.what << ": one entry each";
+    EXPECT_EQ(last_audit(id),
+              (Json{{"actor_id", id}, {"action", step.action}, {"subject_type", "user"}, {"changes", step.changes}}))
+        << step.what;
+  }
+}
+
 TEST_F(AccountTest, TheCodeThatTurnsTwoStepOnDoesNotAlsoSignIn) {
   auto session = sign_in("admin@dunvelo.test");
   auto setup = call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(session));

@@ -444,5 +444,53 @@ TEST_F(DeliveryActions, StaffActionsAreAuditedAndTheClientIsToldInBothLanguages)
   EXPECT_EQ(call("GET", "/delivery-orders/" + id, std::nullopt, as("admin@dunvelo.test")).status, 404);
 }
 
+TEST_F(DeliveryActions, staff_moves_are_audited_with_every_field_they_change) {
+  struct Case {
+    const char* action;
+    const char* status;  // the order's before the action
+    // The entry's changes, from the order as the action left it.
+    std::function<Json(const std::string& id)> audited;
+  };
+  const auto column = [&](const std::string& id, const std::string& name) {
+    auto row = db()->query("SELECT json_quote(" + name + ") FROM delivery_orders WHERE id = ?", id);
+    row.step();
+    return Json::parse(row.text(0));
+  };
+  const std::string driver = user_id("driver@dunvelo.test");
+  const Case cases[] = {
+      {"assign", "available",
+       [&](const std::string&) {
+         return Json{{"status", {"available", "taken"}}, {"driver_id", {nullptr, user_id("driver.car2@dunvelo.test")}}};
+       }},
+      {"release", "processing",
+       [&](const std::string&) {
+         return Json{{"status", {"processing", "available"}},
+                     {"driver_id", {driver, nullptr}},
+                     {"driver_report", {"Gate closed", nullptr}},
+                     {"reason", "Driver ill"}};
+       }},
+      {"deliver", "shipped",
+       [&](const std::string& id) {
+         return Json{{"status", {"shipped", "delivered"}},
+                     {"proof_file_id", {nullptr, column(id, "proof_file_id")}},
+                     {"driver_net", {nullptr, 1320}}};  // SDG: 1,500 less the 12 % commission
+       }},
+      {"cancel", "taken",
+       [&](const std::string&) {
+         return Json{{"status", {"taken", "cancelled"}}, {"reason", nullptr}};
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string id = order_in(c.status);
+    db()->run(
+        "UPDATE delivery_orders SET fee = 150000, driver_report = IIF(driver_id IS NULL, NULL, 'Gate closed') "
+        "WHERE id = ?",
+        id);
+    const Answer answer = act(c.action, as("employee@dunvelo.test"), id, c.status);
+    ASSERT_EQ(answer.status, 200) << c.action << ": " << answer.body.dump();
+    EXPECT_EQ(last_audit(id)["changes"], c.audited(id)) << c.action;
+  }
+}
+
 }  // namespace
 }  // namespace dv::test

@@ -434,6 +434,49 @@ TEST_F(Fleet, offers_are_refused_with_the_reason_and_a_new_offer_replaces_the_ol
   EXPECT_EQ(to(month, "pending").body["error"]["fields"]["to"], "invalid_value");
 }
 
+TEST_F(Fleet, staff_moves_are_audited_with_the_offer_before_and_after) {
+  const std::string d = std::to_string(year_ahead(28));
+  const std::string id = request(d + "-03-01", d + "-03-30");
+  const std::string krt = vehicle("KRT 1002"), prt = vehicle("PRT 4001");
+  const AuditedStep steps[] = {
+      {"taken", [&] { return to(id, "processing"); }, "fleet.status", {{"status", {"pending", "processing"}}}},
+      {"first offer",
+       [&] {
+         return offer(id, {{"KRT 1002", "day", 100}, {"PRT 4001", "day", 2000}});
+       },
+       "fleet.offer",
+       {{"status", {"processing", "found"}},
+        {"currency", {nullptr, "SDG"}},
+        {"quoted_total", {nullptr, 63000}},
+        {"matches",
+         {Json::object(), {{krt, {{"unit", "day"}, {"price", 100}}}, {prt, {{"unit", "day"}, {"price", 2000}}}}}}}},
+      {"changed offer",
+       [&] {
+         return offer(id, {{"PRT 4001", "day", 1500}}, "USD");
+       },
+       "fleet.offer",
+       {{"currency", {"SDG", "USD"}},
+        {"quoted_total", {63000, 45000}},
+        {"matches",
+         {{{krt, {{"unit", "day"}, {"price", 100}}}, {prt, {{"unit", "day"}, {"price", 2000}}}},
+          {{prt, {{"unit", "day"}, {"price", 1500}}}}}}}},
+      {"nothing found",
+       [&] { return to(id, "not_found"); },
+       "fleet.status",
+       {{"status", {"found", "not_found"}},
+        {"currency", {"USD", nullptr}},
+        {"quoted_total", {45000, nullptr}},
+        {"matches", {{{prt, {{"unit", "day"}, {"price", 1500}}}}, Json::object()}}}},
+  };
+  for (const AuditedStep& step : steps) {
+    const Answer answer = step.act();
+    ASSERT_EQ(answer.status, 200) << step.what << ": " << answer.body.dump();
+    const Json entry = last_audit(id);
+    EXPECT_EQ(entry["action"], step.action) << step.what;
+    EXPECT_EQ(entry["changes"], step.changes) << step.what;
+  }
+}
+
 TEST_F(Fleet, nothing_is_offered_or_approved_once_the_start_has_passed) {
   const std::string offered = found(date_in(3), date_in(10));
   const std::string searching = request(date_in(3), date_in(10));

@@ -125,6 +125,14 @@ int ApiTest::mail_count(const std::string& to) {
   return static_cast<int>(row.integer(0));
 }
 
+Json ApiTest::last_audit(const std::string& subject_id) {
+  auto row = db()->query(
+      "SELECT json_object('actor_id', actor_id, 'action', action, 'subject_type', subject_type, 'changes', "
+      "json(changes)) FROM audit_log WHERE subject_id = ? ORDER BY id DESC LIMIT 1",
+      subject_id);
+  return row.step() ? Json::parse(row.text(0)) : Json(nullptr);
+}
+
 void ApiTest::use_costly_hash(const std::string& email) {
   auth::set_hash_cost(auth::HashCost::interactive);
   const auto hash = auth::hash_password(demo_password);

@@ -11,6 +11,7 @@
 //   }
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,6 +69,10 @@ class ApiTest : public ::testing::Test {
   // The newest mail to an address, or "" when none.
   std::string last_mail_body(const std::string& to);
   int mail_count(const std::string& to);
+  // The newest audit entry about a subject as {"actor_id", "action",
+  // "subject_type", "changes"} (changes null when it has none); null when
+  // there is none.
+  Json last_audit(const std::string& subject_id);
   // Gives the account the demo password under the server's real hashing
   // cost, so that checking it takes long enough for requests to overlap.
   void use_costly_hash(const std::string& email);
@@ -117,6 +122,15 @@ struct ActionRow {
   const char* who;
   const char* action;
   const char* by_status;
+};
+
+// One step of a walk through a record's staff actions: what is done, and
+// the audit entry it must leave.
+struct AuditedStep {
+  const char* what;
+  std::function<Answer()> act;
+  const char* action;
+  Json changes;
 };
 
 // Checks an answer against its letter in the table; y answers `allowed_status`.

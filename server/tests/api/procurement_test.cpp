@@ -633,5 +633,64 @@ TEST_F(Procurement, a_product_shows_only_a_picture_its_keeper_may_use) {
   EXPECT_TRUE(audited.empty()) << "a supplier's own changes are not staff actions";
 }
 
+TEST_F(Procurement, staff_changes_to_catalogues_and_products_are_audited_before_and_after) {
+  const Json catalog = call("GET", "/catalogs", {}, as(invited)).body["data"][0];
+  const std::string catalog_id = catalog["id"];
+  Json retitled = {{"title", "Building stone"}};
+  if (catalog["description"].is_string()) retitled["description"] = catalog["description"];
+  const Answer made =
+      call("POST", "/products", Json{{"name", "Gravel"}, {"description", "Washed"}, {"unit", "kg"}}, as(invited));
+  ASSERT_EQ(made.status, 201) << made.body.dump();
+  const std::string product = "/products/" + made.body["data"]["id"].get<std::string>();
+  struct Case {
+    const char* what;
+    std::string path;
+    Json body;
+    const char* action;
+    Json audited;  // null: no entry
+  };
+  const Case cases[] = {
+      {"product description",
+       product,
+       {{"name", "Gravel"}, {"unit", "kg"}, {"description", "Washed and sieved"}},
+       "product.change",
+       {{"description", {"Washed", "Washed and sieved"}}}},
+      {"product name and unit",
+       product,
+       {{"name", "Fine gravel"}, {"unit", "bundle"}, {"description", "Washed and sieved"}},
+       "product.change",
+       {{"name", {"Gravel", "Fine gravel"}}, {"unit", {"kg", "bundle"}}}},
+      {"product description removed",
+       product,
+       {{"name", "Fine gravel"}, {"unit", "bundle"}},
+       "product.change",
+       {{"description", {"Washed and sieved", nullptr}}}},
+      {"product unchanged", product, {{"name", "Fine gravel"}, {"unit", "bundle"}}, "product.change", nullptr},
+      {"catalogue title",
+       "/catalogs/" + catalog_id,
+       retitled,
+       "catalog.change",
+       {{"title", {catalog["title"], "Building stone"}}}},
+  };
+  for (const Case& c : cases) {
+    const auto entries = [&] {
+      auto row = db()->query("SELECT count(*) FROM audit_log WHERE action = ?", std::string(c.action));
+      row.step();
+      return row.integer(0);
+    };
+    const std::int64_t before = entries();
+    const Answer answer = call("PATCH", c.path, c.body, as(admin));
+    ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
+    if (c.audited.is_null()) {
+      EXPECT_EQ(entries(), before) << c.what;
+      continue;
+    }
+    auto entry =
+        db()->query("SELECT changes FROM audit_log WHERE action = ? ORDER BY id DESC LIMIT 1", std::string(c.action));
+    ASSERT_TRUE(entry.step()) << c.what;
+    EXPECT_EQ(Json::parse(entry.text(0)), c.audited) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace dv::test

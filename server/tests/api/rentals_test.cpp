@@ -392,6 +392,31 @@ TEST_F(Rentals, payment_hand_over_and_return_give_the_owner_the_net_and_the_comp
   EXPECT_EQ(act("view", admin, companys).body["data"]["net"], nullptr);
 }
 
+// The most a booking can come to (a year of days at the highest price) makes
+// the least difference in the percent show in whole pounds.
+TEST_F(Rentals, the_net_shown_at_booking_is_the_net_earned_for_any_percent_the_settings_accept) {
+  db()->run("UPDATE vehicle_prices SET price = 100000000000 WHERE unit = 'day' AND vehicle_id = ?",
+            vehicle("PRT 4001"));
+  const double percents[] = {33.3333335, 0.0000001, 12.5, 99.9999999, 66.66666666666667};
+  int start = 10;
+  for (const double percent : percents) {
+    SCOPED_TRACE(percent);
+    ASSERT_EQ(call("PUT", "/settings", Json{{"commission_rental", percent}}, as(admin)).status, 200);
+    const Answer made = book(client, day_booking(vehicle("PRT 4001"), date_in(start), 365));
+    ASSERT_EQ(made.status, 201) << made.body.dump();
+    start += 400;
+    const std::string id = made.body["data"]["id"];
+    pay(id);
+    ASSERT_EQ(act("start", owner, id).status, 200);
+    ASSERT_EQ(act("complete", owner, id).status, 200);
+    const Json record = act("view", admin, id).body["data"];
+    auto earned = db()->query("SELECT net_cents, commission_cents FROM earnings WHERE subject_id = ?", id);
+    ASSERT_TRUE(earned.step());
+    EXPECT_EQ(record["net"], money::amount_json(earned.integer(0)));
+    EXPECT_EQ(record["commission"], money::amount_json(earned.integer(1)));
+  }
+}
+
 TEST_F(Rentals, cancelling_a_paid_booking_leaves_its_refund_due) {
   const std::string id = booking_in("requested", 9);
   pay(id);

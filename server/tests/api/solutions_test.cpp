@@ -357,6 +357,39 @@ TEST_F(Solutions, creation_is_checked_and_tells_the_other_side) {
   EXPECT_EQ(call("GET", "/files/" + file_of_employee, {}, as(other_client)).status, 404);
 }
 
+TEST_F(Solutions, each_offer_is_audited_with_the_one_it_replaced) {
+  const std::string id = solution_in("pricing");
+  struct Case {
+    const char* what;
+    double amount;
+    const char* currency;
+    Json note;
+    Json audited;
+  };
+  const Json first = {{"amount", 1500.5}, {"currency", "SDG"}, {"note", "Including transport"}};
+  const Json reworded = {{"amount", 1500.5}, {"currency", "SDG"}, {"note", "Transport and loading"}};
+  const Case cases[] = {
+      {"first",
+       1500.5,
+       "SDG",
+       "Including transport",
+       {{"status", {"pricing", "offered"}}, {"offer", {nullptr, first}}}},
+      {"only the note", 1500.5, "SDG", "Transport and loading", {{"offer", {first, reworded}}}},
+      {"amount and currency, note removed",
+       2200,
+       "USD",
+       "",
+       {{"offer", {reworded, {{"amount", 2200}, {"currency", "USD"}, {"note", nullptr}}}}}},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = offer(id, c.amount, c.currency, c.note);
+    ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
+    const Json entry = last_audit(id);
+    EXPECT_EQ(entry["action"], "solution.offer") << c.what;
+    EXPECT_EQ(entry["changes"], c.audited) << c.what;
+  }
+}
+
 TEST_F(Solutions, an_offer_is_answered_only_as_it_stands_and_the_charge_follows_it) {
   const std::string id = solution_in("pricing");
   ASSERT_EQ(offer(id, 1500.5, "SDG", "Including transport").status, 200);

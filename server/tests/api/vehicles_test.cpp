@@ -214,6 +214,55 @@ TEST_F(Vehicles, checked_changes_go_back_to_review_and_prices_do_not) {
   EXPECT_EQ(again.body["data"]["rejection_reason"], nullptr);
 }
 
+TEST_F(Vehicles, a_staff_change_is_audited_with_each_changed_field_before_and_after) {
+  struct Case {
+    const char* what;
+    Json change;   // members replacing those of the vehicle as it is
+    Json audited;  // the entry's changes; null: no entry
+  };
+  const Json day_and_month = {{"day", 25000}, {"month", 600000}};
+  const Case cases[] = {
+      {"a day price of 1 SDG",
+       {{"prices", Json::array({{{"unit", "day"}, {"price", 1}}, {{"unit", "month"}, {"price", 600000}}})}},
+       {{"prices", {day_and_month, {{"day", 1}, {"month", 600000}}}}}},
+      {"a unit no longer offered",
+       {{"prices", Json::array({{{"unit", "month"}, {"price", 600000}}})}},
+       {{"prices", {day_and_month, {{"month", 600000}}}}, {"driver_prices", {{{"day", 5000}}, Json::object()}}}},
+      {"the year", {{"year", 2021}}, {{"year", {2019, 2021}}}},
+      {"no driver any more",
+       {{"driver_available", false}},
+       {{"driver_available", {true, false}}, {"driver_prices", {{{"day", 5000}}, Json::object()}}}},
+      {"the type, back to review",
+       {{"type", "truck"}},
+       {{"type", {"salon", "truck"}}, {"approval", {"approved", "under_review"}}}},
+      {"nothing", Json::object(), nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string id = vehicle_in("approved");
+    db()->run("UPDATE vehicle_prices SET driver_price = 500000 WHERE unit = 'day' AND vehicle_id = ?", id);
+    const Json current = record(id);
+    Json changed = {
+        {"type", current["type"]},
+        {"plate", current["plate"]},
+        {"city_id", current["city_id"]},
+        {"year", current["year"]},
+        {"driver_available", current["driver_available"]},
+        {"photo_file_id", current["photo_file_id"]},
+        {"licence_file_id", current["licence_file_id"]},
+        {"prices", Json::array({{{"unit", "day"}, {"price", 25000}}, {{"unit", "month"}, {"price", 600000}}})}};
+    changed.update(c.change);
+    const Answer answer = call("PATCH", "/vehicles/" + id, changed, as("admin@dunvelo.test"));
+    ASSERT_EQ(answer.status, 200) << c.what << ": " << answer.body.dump();
+    const Json entry = last_audit(id);
+    if (c.audited.is_null()) {
+      EXPECT_TRUE(entry.is_null()) << c.what << ": " << entry.dump();
+      continue;
+    }
+    EXPECT_EQ(entry["action"], "vehicle.change") << c.what;
+    EXPECT_EQ(entry["changes"], c.audited) << c.what;
+  }
+}
+
 TEST_F(Vehicles, plates_are_taken_after_normalising) {
   const Answer first = call("POST", "/vehicles", body(" ab  12 "), as("org@dunvelo.test"));
   ASSERT_EQ(first.status, 201) << first.body.dump();
