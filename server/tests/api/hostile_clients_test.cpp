@@ -36,15 +36,22 @@ class Socket {
   }
   // The answer's status line, or "" when none came within `wait`.
   std::string status_line(std::chrono::milliseconds wait) {
+    const auto line = receive_until("\r\n", wait);
+    return line.substr(0, line.find("\r\n"));
+  }
+  // The answer's status line and headers, up to the blank line.
+  std::string head(std::chrono::milliseconds wait) { return receive_until("\r\n\r\n", wait); }
+
+ private:
+  std::string receive_until(std::string_view end, std::chrono::milliseconds wait) {
     timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string received;
     char byte;
-    while (received.find("\r\n") == std::string::npos && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
-    return received.substr(0, received.find("\r\n"));
+    while (!received.ends_with(end) && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
+    return received;
   }
 
- private:
   int fd_;
 };
 
@@ -95,6 +102,34 @@ TEST_F(HostileClients, ARequestWithoutLengthHasNoBody) {
   Socket socket(port());
   socket.send("POST /api/v1/auth/logout HTTP/1.1\r\nHost: t\r\n\r\n");
   EXPECT_EQ(socket.status_line(2s), "HTTP/1.1 204 No Content");
+}
+
+// A refused request whose body was never read ends its connection; the
+// answer says so, or the client would send its next request on it and lose it.
+TEST_F(HostileClients, AnswersBeforeTheBodyIsReadSayTheConnectionCloses) {
+  const auto admin = sign_in("admin@dunvelo.test")["access_token"].get<std::string>();
+  const std::string body = R"({"name":"x"})";
+  struct Case {
+    const char* why;
+    std::string head;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"unauthenticated", "POST /api/v1/users HTTP/1.1\r\nHost: t\r\n", true},
+      {"unknown path", "POST /api/v1/nowhere HTTP/1.1\r\nHost: t\r\n", true},
+      {"method not allowed", "PATCH /api/v1/app-version HTTP/1.1\r\nHost: t\r\n", true},
+      {"body read to its end", "POST /api/v1/users HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer " + admin + "\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    Socket socket(port());
+    socket.send(c.head + "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+    const auto head = socket.head(3s);
+    ASSERT_FALSE(head.empty()) << c.why;
+    EXPECT_EQ(head.find("Connection: close") != std::string::npos, c.closes) << c.why << "\n" << head;
+    EXPECT_EQ(head.find("Keep-Alive") == std::string::npos, c.closes) << c.why << "\n" << head;
+  }
 }
 
 // Clients that stall inside their request head hold no worker: everyone
