@@ -17,14 +17,7 @@ start_demo_server "$server" bench
 
 # One confirmed account per ask, so none reaches the hourly link limit
 # (which would skip the mail and time the cheaper path).
-sqlite3 "$data/dunvelo.sqlite" <<SQL
-.timeout 5000
-WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $asks)
-INSERT INTO users (id, name, email, role, organization_type, status, email_verified, locale, password_hash)
-SELECT printf('BENCHUSER%017d', n), 'Bench company ' || n, 'bench' || n || '@dunvelo.test',
-       'organization', 'company', 'active', 1, 'ar', password_hash
-FROM seq, users WHERE users.email = 'org@dunvelo.test';
-SQL
+add_bench_companies "$asks"
 
 # forgot EMAIL: the answer's time in milliseconds (curl's time to the whole answer).
 forgot() {
