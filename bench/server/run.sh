@@ -23,14 +23,9 @@ start_demo_server "$server" bench
 
 # Realistic size: dozens of customer accounts with their own notifications,
 # and thousands for the benchmark user. Fixed SQL text, no outside input.
+add_bench_companies "$extra_users"
 sqlite3 "$data/dunvelo.sqlite" <<SQL
 .timeout 5000
-WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $extra_users)
-INSERT INTO users (id, name, email, role, organization_type, status, email_verified, locale, password_hash)
-SELECT printf('BENCHUSER%017d', n), 'Bench company ' || n, 'bench' || n || '@dunvelo.test',
-       'organization', 'company', 'active', 1, 'ar', password_hash
-FROM seq, users WHERE users.email = 'org@dunvelo.test';
-
 WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 100)
 INSERT INTO notifications (user_id, title_ar, title_en, body_ar, body_en, link, read_at, created_at)
 SELECT users.id, 'تم تأكيد الدفع', 'Payment confirmed', 'أكّدنا دفعتك للطلب #' || n || '.',

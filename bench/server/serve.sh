@@ -55,3 +55,16 @@ stop_demo_server() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   rm -rf "$data"
 }
+
+# add_bench_companies N: N more active company accounts with confirmed addresses
+# (bench1@dunvelo.test, ...; ids BENCHUSER...) and the demo organization's password.
+add_bench_companies() {
+  sqlite3 "$data/dunvelo.sqlite" <<SQL
+.timeout 5000
+WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
+INSERT INTO users (id, name, email, role, organization_type, status, email_verified, locale, password_hash)
+SELECT printf('BENCHUSER%017d', n), 'Bench company ' || n, 'bench' || n || '@dunvelo.test',
+       'organization', 'company', 'active', 1, 'ar', password_hash
+FROM seq, users WHERE users.email = 'org@dunvelo.test';
+SQL
+}

@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { i18n } from '@/i18n'
 import { hooks } from '@/core/hooks'
-import { answer, fakeServer, freshScreenEachTest, type Handler, type SentRequest } from '@/core/testing'
+import { currentUser } from '@/core/session'
+import { answer, fakeServer, freshScreenEachTest, user, type Handler, type SentRequest } from '@/core/testing'
 import Reports from './Reports.vue'
 import { cellText, monthSoFar } from './reports'
 
@@ -63,6 +64,7 @@ describe('reports screen: range and loading', () => {
 
   it('owed disables both dates, tells why, and still sends both', async () => {
     today('2026-12-15')
+    currentUser.value = user('U1', 'admin')
     const { wrapper, sent } = await reportsScreen()
     expect(wrapper.text()).not.toContain(i18n.global.t('reports.owedNote'))
     await wrapper.get('select[name=report]').setValue('owed')
@@ -75,6 +77,17 @@ describe('reports screen: range and loading', () => {
     await wrapper.get('select[name=report]').setValue('revenue')
     await flushPromises()
     expect(wrapper.get('input[name=from]').attributes('disabled')).toBeUndefined()
+  })
+
+  // What payees are owed is the admins' business; the server refuses it to employees.
+  it.each([
+    ['admin', ['requests', 'revenue', 'commission', 'owed']],
+    ['employee', ['requests', 'revenue', 'commission']],
+  ])('a signed-in %s chooses from %j', async (role, names) => {
+    currentUser.value = user('U1', role)
+    const { wrapper } = await reportsScreen()
+    const options = wrapper.findAll('select[name=report] option').map((option) => option.attributes('value'))
+    expect(options).toEqual(names)
   })
 
   it('changing From then To loads twice, each time clearing the table first', async () => {

@@ -2,7 +2,7 @@
 // server picks the columns; the screen only labels and formats them.
 import { i18n, hasKey } from '@/i18n'
 import { formatMoney } from '@/core/format'
-import type { reportNames, ValueOf } from '@/model/lists'
+import { reportNames, type ValueOf } from '@/model/lists'
 
 export type ReportName = ValueOf<typeof reportNames>
 
@@ -17,6 +17,11 @@ export interface Report {
 export interface Range {
   from: string
   to: string
+}
+
+/** The reports a role may read: what payees are owed is the admins', as on the earnings screen. */
+export function reportsFor(role: string | undefined): ReportName[] {
+  return reportNames.values.filter((name) => name !== 'owed' || role === 'admin')
 }
 
 /** Today back to the first of its month: a single day on the 1st. */

@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "account/own_audit.hpp"
 #include "account/password_check.hpp"
 #include "account/routes.hpp"
@@ -56,13 +59,19 @@ http::Reply logout(http::Context& ctx) {
   return reply;
 }
 
+// Mailing a link costs more than finding no account; every answer waits
+// until this long after the request, so its time does not tell either.
+constexpr auto forgot_answer_time = std::chrono::milliseconds(20);
+
 // The same answer whether or not an account has the address. Only a
 // confirmed address gets a link: nobody has shown an unconfirmed one is theirs.
 http::Reply password_forgot(http::Context& ctx) {
+  const auto answer_at = std::chrono::steady_clock::now() + forgot_answer_time;
   const auto body = ctx.valid(rules::bodies::password_forgot());
   auto user = auth::find_user_by_email(ctx.db, body["email"].get<std::string>());
   if (user && user->email_verified && auth::link_wait(ctx.db, user->id, auth::LinkPurpose::reset) == 0)
     auth::send_link_mail(ctx.db, *user, auth::LinkPurpose::reset, ctx.config.public_origin);
+  std::this_thread::sleep_until(answer_at);
   return http::no_content();
 }
 

@@ -18,6 +18,7 @@
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
 #include "platform/records.hpp"
+#include "platform/request_rate.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rentals/interval.hpp"
@@ -84,6 +85,7 @@ http::Reply create(http::Context& ctx) {
   return http::once(ctx, "POST /fleet-requests\n" + organization_id + "\n" + body.dump(), [&] {
     if (staff && !users::is_active_organization(ctx.db, organization_id))
       http::refuse_field("organization_id", "invalid_value");
+    if (!staff) platform::limit_client_requests(ctx, "fleet_requests");
     if (const auto attachment = text_member(body, "attachment_file_id"))
       files::check_attachment(ctx.db, user, *attachment);
     const Request made = add_request(ctx.db, body, organization_id, user.id);

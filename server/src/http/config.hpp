@@ -33,6 +33,8 @@ struct Config {
   std::size_t max_waiting_connections = 1000;
   std::size_t worker_threads = 8;
   int listen_backlog = 1024;
+  // Requests of one kind a client account may raise in an hour (platform/request_rate.hpp).
+  int client_requests_per_hour = 20;
 
   // Tests only (--test-lose-receipt-answers): this many receipt uploads are
   // kept but answered 503, as if the answer were lost on the way.

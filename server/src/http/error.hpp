@@ -33,10 +33,13 @@ struct Error : std::runtime_error {
 }
 
 // 429 with the wait in whole minutes in the message, in seconds in Retry-After.
-inline Error too_many_attempts(long long wait_seconds, Lang lang) {
-  Error error(429, "TOO_MANY_ATTEMPTS", {}, {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});
+inline Error too_many(const std::string& code, long long wait_seconds, Lang lang) {
+  Error error(429, code, {}, {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});
   error.headers.emplace_back("Retry-After", std::to_string(wait_seconds));
   return error;
+}
+inline Error too_many_attempts(long long wait_seconds, Lang lang) {
+  return too_many("TOO_MANY_ATTEMPTS", wait_seconds, lang);
 }
 
 }  // namespace dv::http

@@ -57,12 +57,32 @@ void close_after_draining(int socket) {
 
 }  // namespace
 
+// One request on a connection, while a worker answers it.
+struct Listener::Exchange {
+  const SocketStream& stream;
+  std::optional<std::size_t> body_end;  // where the body ends, when its length was given
+
+  // An unread or partly read body would be taken for the next request.
+  bool read_exactly() const { return body_end == stream.bytes_read(); }
+};
+
+thread_local const Listener::Exchange* Listener::answering_ = nullptr;
+
 Listener::Listener(const Config& config) : config_(config) {
   new_task_queue = [] { return new HandOver; };
   set_socket_options(listening_options);
   // Idle kept-alive connections wait in the doorway, where they cost no thread.
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config.head_timeout).count());
   set_keep_alive_max_count(100);
+  // A connection that will be closed says so in its answer, or the client
+  // sends its next request on it and loses that one.
+  set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (answering_ && !answering_->read_exactly()) {
+      response.headers.erase("Keep-Alive");
+      if (!response.has_header("Connection")) response.set_header("Connection", "close");
+    }
+    if (before_answer_) before_answer_(request, response);
+  });
 }
 
 int Listener::bind(const std::string& host, int port) {
@@ -102,7 +122,8 @@ bool Listener::process_and_close_socket(int socket) {
 void Listener::serve(Doorway::Connection connection) {
   SocketStream stream(connection.socket, std::move(connection.received), config_.write_timeout, stopping_);
   const bool last = connection.served + 1 >= keep_alive_max_count_;
-  std::optional<std::size_t> body_end;  // where the body ends, when its length was given
+  Exchange exchange{stream, std::nullopt};
+  answering_ = &exchange;
   bool client_closes = false;
   const bool answered = process_request(stream, last, client_closes, [&](httplib::Request& request) {
     // Only routes that allow ranges answer them (stored files); httplib
@@ -110,11 +131,10 @@ void Listener::serve(Doorway::Connection connection) {
     request.ranges.clear();
     stream.read_until(Clock::now() + config_.body_timeout);
     if (!request.has_header("Transfer-Encoding"))
-      body_end = stream.bytes_read() + request.get_header_value<uint64_t>("Content-Length");
+      exchange.body_end = stream.bytes_read() + request.get_header_value<uint64_t>("Content-Length");
   });
-  // An unread or partly read body would be taken for the next request.
-  const bool read_exactly = body_end == stream.bytes_read();
-  if (!read_exactly && !stopping_)
+  answering_ = nullptr;
+  if (!exchange.read_exactly() && !stopping_)
     close_after_draining(connection.socket);
   else if (answered && !client_closes && !last && !stopping_)
     doorway_->admit({connection.socket, stream.unread(), connection.served + 1});

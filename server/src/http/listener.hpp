@@ -6,6 +6,7 @@
 // backlog for real load.
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include <httplib.h>
 
@@ -22,14 +23,22 @@ class Listener : public httplib::Server {
   // throws with the reason when it cannot.
   int bind(const std::string& host, int port);
   void run();  // serves until stop()
+  // Runs on each answer just before it is written (httplib's post-routing
+  // handler, which the listener keeps for itself).
+  void before_answer(Handler handler) { before_answer_ = std::move(handler); }
 
  private:
+  struct Exchange;
+
   // httplib calls this with each accepted socket.
   bool process_and_close_socket(int socket) override;
   // On a worker: answers the request whose head the doorway holds.
   void serve(Doorway::Connection connection);
 
   const Config& config_;
+  Handler before_answer_;
+  // The exchange this worker thread answers: the hook before each answer runs on it.
+  static thread_local const Exchange* answering_;
   Doorway* doorway_ = nullptr;  // while run() runs
   std::atomic<bool> stopping_{false};
 };

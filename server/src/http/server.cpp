@@ -141,7 +141,7 @@ Server::Server(Config config, db::Database& database)
   http_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     log::info(request.method + " " + request.path + " " + std::to_string(response.status));
   });
-  http_.set_post_routing_handler(
+  http_.before_answer(
       [this](const httplib::Request& request, httplib::Response& response) { add_cors_headers(request, response); });
 
   if (config_.console_dir && !http_.set_mount_point("/", config_.console_dir->string()))

@@ -12,6 +12,7 @@
 #include "http/listing.hpp"
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
+#include "platform/request_rate.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "procurement/actions.hpp"
@@ -66,6 +67,7 @@ http::Reply create(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   if (staff && organization_id && !users::is_active_organization(ctx.db, *organization_id))
     http::refuse_field("organization_id", "invalid_value");
+  if (!staff) platform::limit_client_requests(ctx, "quote_requests");
   Json record = create_request(ctx.db, *actor.user, body, organization_id);
   transaction.commit();
   return http::data(std::move(record), 201);

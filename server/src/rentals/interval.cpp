@@ -47,6 +47,8 @@ chrono::sys_days plus_months(chrono::year_month_day date, std::int64_t months) {
 
 std::int64_t khartoum_start(chrono::sys_days day) { return khartoum_time(day); }
 
+std::int64_t latest_end() { return khartoum_time(chrono::year(10000) / 1 / 1); }
+
 chrono::sys_days khartoum_day(std::int64_t at) {
   return chrono::floor<chrono::days>(chrono::sys_seconds(chrono::seconds(at + khartoum_offset)));
 }

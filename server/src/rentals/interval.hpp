@@ -23,6 +23,11 @@ struct Interval {
 // months on, or at the start of the day after that month when it is shorter.
 std::optional<Interval> interval_of(std::string_view start_at, std::string_view unit, std::int64_t duration);
 
+// The latest end of a booking: 00:00 in Khartoum of 1 January 10000, so
+// that its last day is 9999-12-31. Dates are written with four-digit years,
+// and a later end could be stored but not answered.
+std::int64_t latest_end();
+
 // "YYYY-MM-DD" as a calendar day; nothing when it is not a real date.
 std::optional<std::chrono::year_month_day> calendar_date(std::string_view text);
 // A calendar day as "YYYY-MM-DD".

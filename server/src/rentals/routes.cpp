@@ -91,6 +91,7 @@ http::Reply create(http::Context& ctx) {
     if (duration > rules::enums::longest_booking(unit).value_or(0)) http::refuse_field("duration", "too_big");
     const auto interval = interval_of(body.at("start_at").get<std::string>(), unit, duration);
     if (!interval) http::refuse_field("start_at", "invalid_format");
+    if (interval->end > latest_end()) http::refuse_field("duration", "too_big");
     const std::int64_t now = now_of(ctx);
     // Hours from the current minute on; days and months from today on.
     const std::int64_t earliest = unit == "hour" ? now - now % 60 : khartoum_midnight(now);

@@ -50,8 +50,7 @@ Query read_query(const http::Context& ctx) {
 
 Json table_json(const Table& table) { return {{"columns", table.columns}, {"rows", table.rows}}; }
 
-http::Reply show(http::Context& ctx) {
-  const std::string& name = ctx.param("name");
+http::Reply answer_report(http::Context& ctx, const std::string& name) {
   if (!rules::enums::contains(rules::enums::report_names, name)) throw http::Error(404, "NOT_FOUND");
   const Query query = read_query(ctx);
   if (!query.csv) return http::data(table_json(*report(ctx.db, name, query.span)));
@@ -68,6 +67,11 @@ http::Reply show(http::Context& ctx) {
   reply.headers.emplace_back("Cache-Control", "no-store");
   return reply;
 }
+
+http::Reply show(http::Context& ctx) { return answer_report(ctx, ctx.param("name")); }
+
+// What is owed to payees is the admins' business, as on the payouts screen.
+http::Reply show_owed(http::Context& ctx) { return answer_report(ctx, "owed"); }
 
 // An erased account keeps no name: its id still says who it was.
 constexpr const char* audit_select =
@@ -94,6 +98,7 @@ http::Reply audit_log(http::Context& ctx) {
 
 void register_routes(http::Router& router) {
   router.get("/reports/{name}", http::access::staff, show);
+  router.get("/reports/owed", http::access::admin, show_owed);
   router.get("/audit-log", http::access::admin, audit_log);
 }
 

@@ -13,6 +13,7 @@
 #include "money/charges.hpp"
 #include "platform/audit.hpp"
 #include "platform/records.hpp"
+#include "platform/request_rate.hpp"
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "procurement/requests.hpp"
@@ -60,6 +61,7 @@ http::Reply create(http::Context& ctx) {
   db::Transaction transaction(ctx.db);
   if (staff && !users::is_active_organization(ctx.db, organization_id))
     http::refuse_field("organization_id", "invalid_value");
+  if (!staff) platform::limit_client_requests(ctx, "solutions");
   if (!ctx.db
            .query("SELECT 1 FROM cities WHERE id = ? AND active = 1", body.at("destination_city_id").get<std::string>())
            .step())

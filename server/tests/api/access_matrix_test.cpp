@@ -101,6 +101,7 @@ const Rule rules[] = {
     {"POST /users/{id}/reset-password", "staff"},
     {"GET /dashboard", "staff"},
     {"GET /reports/{name}", "staff"},
+    {"GET /reports/owed", "admin"},
     {"GET /audit-log", "admin"},
 
     // Money (money.md)

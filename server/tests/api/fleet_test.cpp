@@ -33,7 +33,11 @@ struct Offered {
 
 class Fleet : public ApiTest {
  protected:
-  void configure(http::Config& config) override { config.clock = std::make_shared<platform::Clock>(true); }
+  void configure(http::Config& config) override {
+    config.clock = std::make_shared<platform::Clock>(true);
+    // The tables below raise many requests of one client, far past the hourly limit.
+    config.client_requests_per_hour = 1000;
+  }
 
   void SetUp() override {
     ApiTest::SetUp();

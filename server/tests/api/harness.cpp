@@ -200,12 +200,19 @@ bool Socket::send(std::string_view bytes) {
 }
 
 std::string Socket::status_line(std::chrono::milliseconds wait) {
+  const auto line = receive_until("\r\n", wait);
+  return line.substr(0, line.find("\r\n"));
+}
+
+std::string Socket::head(std::chrono::milliseconds wait) { return receive_until("\r\n\r\n", wait); }
+
+std::string Socket::receive_until(std::string_view end, std::chrono::milliseconds wait) {
   timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
   ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   std::string received;
   char byte;
-  while (received.find("\r\n") == std::string::npos && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
-  return received.substr(0, received.find("\r\n"));
+  while (!received.ends_with(end) && ::recv(fd_, &byte, 1, 0) == 1) received += byte;
+  return received;
 }
 
 void Socket::shrink_send_buffer() {

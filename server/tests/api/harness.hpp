@@ -107,11 +107,14 @@ class Socket {
   bool send(std::string_view bytes);
   // The answer's status line, or "" when none came within `wait`.
   std::string status_line(std::chrono::milliseconds wait);
+  // The answer's status line and headers, up to the blank line.
+  std::string head(std::chrono::milliseconds wait);
   // Keeps what is written but not yet read by the server small, so that a
   // large send returns only once the server is reading.
   void shrink_send_buffer();
 
  private:
+  std::string receive_until(std::string_view end, std::chrono::milliseconds wait);
   int fd_;
 };
 

@@ -62,6 +62,34 @@ TEST_F(HostileClients, ARequestWithoutLengthHasNoBody) {
   EXPECT_EQ(socket.status_line(2s), "HTTP/1.1 204 No Content");
 }
 
+// A refused request whose body was never read ends its connection; the
+// answer says so, or the client would send its next request on it and lose it.
+TEST_F(HostileClients, AnswersBeforeTheBodyIsReadSayTheConnectionCloses) {
+  const auto admin = sign_in("admin@dunvelo.test")["access_token"].get<std::string>();
+  const std::string body = R"({"name":"x"})";
+  struct Case {
+    const char* why;
+    std::string head;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"unauthenticated", "POST /api/v1/users HTTP/1.1\r\nHost: t\r\n", true},
+      {"unknown path", "POST /api/v1/nowhere HTTP/1.1\r\nHost: t\r\n", true},
+      {"method not allowed", "PATCH /api/v1/app-version HTTP/1.1\r\nHost: t\r\n", true},
+      {"body read to its end", "POST /api/v1/users HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer " + admin + "\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    Socket socket(port());
+    socket.send(c.head + "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+    const auto head = socket.head(3s);
+    ASSERT_FALSE(head.empty()) << c.why;
+    EXPECT_EQ(head.find("Connection: close") != std::string::npos, c.closes) << c.why << "\n" << head;
+    EXPECT_EQ(head.find("Keep-Alive") == std::string::npos, c.closes) << c.why << "\n" << head;
+  }
+}
+
 // Clients that stall inside their request head hold no worker: everyone
 // else is still answered at once.
 TEST_F(HostileClients, StalledHeadsDoNotStopTheServerAnswering) {

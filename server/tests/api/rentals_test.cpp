@@ -195,6 +195,22 @@ TEST_F(Rentals, bookings_are_refused_with_the_reason) {
        {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", ahead}, {"duration", 25}},
        422,
        "duration:too_big"},
+      // Dates are answered with four-digit years: no booking runs past 9999.
+      {"days past the year 9999",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", "9999-12-31"}, {"duration", 2}},
+       422,
+       "duration:too_big"},
+      {"hours past the year 9999",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "hour"}, {"start_at", "9999-12-31T23:00"}, {"duration", 2}},
+       422,
+       "duration:too_big"},
+      {"months past the year 9999",
+       client,
+       {{"plate", "PRT 4001"}, {"unit", "month"}, {"start_at", "9999-12-01"}, {"duration", 2}},
+       422,
+       "duration:too_big"},
       {"staff without client",
        admin,
        {{"plate", "PRT 4001"}, {"unit", "day"}, {"start_at", ahead}, {"organization_id", nullptr}},
@@ -297,6 +313,16 @@ TEST_F(Rentals, intervals_are_read_in_khartoum_time_and_touching_ones_do_not_ove
   EXPECT_EQ(book(client, late_hour).error_code(), "VEHICLE_BUSY");
   ASSERT_EQ(act("cancel", admin, made.at(y + "-05-10T22:00")).status, 200);
   EXPECT_EQ(book(client, late_hour).status, 201);
+}
+
+// The last day a booking may use is 9999-12-31; one that ends then is
+// stored and answered with its end, in the list and the detail.
+TEST_F(Rentals, a_booking_may_run_to_the_last_day_of_9999_and_is_answered_with_its_end) {
+  const Answer made = book(client, day_booking(vehicle("PRT 4001"), "9999-12-31"));
+  ASSERT_EQ(made.status, 201) << made.body.dump();
+  EXPECT_EQ(made.body["data"]["end_at"], "9999-12-31T22:00:00Z");
+  const std::string id = made.body["data"]["id"];
+  EXPECT_EQ(call("GET", "/rentals/" + id, std::nullopt, as(client)).body["data"]["end_at"], "9999-12-31T22:00:00Z");
 }
 
 TEST_F(Rentals, of_two_bookings_racing_for_one_period_exactly_one_is_made) {

@@ -90,8 +90,9 @@ class Reports : public ApiTest {
     db()->run("UPDATE " + table + " SET created_at = ?, status = ? WHERE id = ?", at, status, id);
   }
 
+  // Read by an admin, who may read every report.
   Json rows(const std::string& name, const std::string& range = april) {
-    const auto answer = call("GET", "/reports/" + name + "?" + range, std::nullopt, as("employee@dunvelo.test"));
+    const auto answer = call("GET", "/reports/" + name + "?" + range, std::nullopt, as("admin@dunvelo.test"));
     EXPECT_EQ(answer.status, 200) << answer.body.dump();
     return answer.body["data"]["rows"];
   }
@@ -249,7 +250,7 @@ TEST_F(Reports, RangeAndNameRefusals) {
   for (const std::string name : {"requests", "owed"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(name + "?" + c.query);
-      const auto answer = call("GET", "/reports/" + name + "?" + c.query, std::nullopt, as("employee@dunvelo.test"));
+      const auto answer = call("GET", "/reports/" + name + "?" + c.query, std::nullopt, as("admin@dunvelo.test"));
       EXPECT_EQ(answer.status, 422);
       EXPECT_EQ(answer.error_code(), "VALIDATION");
       EXPECT_EQ(answer.body["error"]["fields"], Json({{c.field, c.code}}));
@@ -277,6 +278,12 @@ TEST_F(Reports, WhoMayReadReportsAndTheAuditLog) {
       {"/reports/owed?" + april, "driver@dunvelo.test", 403},
       {"/reports/revenue?" + april, "employee@dunvelo.test", 200},
       {"/reports/revenue?" + april + "&format=csv", "employee@dunvelo.test", 200},
+      {"/reports/requests?" + april, "employee@dunvelo.test", 200},
+      {"/reports/commission?" + april, "employee@dunvelo.test", 200},
+      // What payees are owed is the admins' business, as on the payouts screen.
+      {"/reports/owed?" + april, "employee@dunvelo.test", 403},
+      {"/reports/owed?" + april + "&format=csv", "employee@dunvelo.test", 403},
+      {"/reports/owed?" + april, "admin@dunvelo.test", 200},
       {"/audit-log?page=1", "", 401},
       {"/audit-log?page=1", "org@dunvelo.test", 403},
       {"/audit-log?page=1", "employee@dunvelo.test", 403},
