@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "harness.hpp"
 
 namespace dv::test {
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string jpeg = "\xFF\xD8\xFF\xE0 delivered goods"s;
+const std::string jpeg = pictures::jpeg(1600, 1200) + " delivered goods";
 const std::string pdf = "%PDF-1.7\n%%EOF\n"s;
 
 const char* const statuses[] = {"pending_payment", "available", "taken",    "processing",

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "db/ids.hpp"
 #include "harness.hpp"
 #include "money/charges.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR receipt"s;
+const std::string png = pictures::png(1200, 1600) + " receipt";
 const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\n%%EOF\n"s;
 
 std::string field_error(const Answer& answer, const std::string& field) {
