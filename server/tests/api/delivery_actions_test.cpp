@@ -256,6 +256,8 @@ TEST_F(DeliveryActions, StatusMovesOnlyToTheNextStatusAndDeliveryNeedsAPhoto) {
   EXPECT_EQ(move(driver, id, "delivered", pdf).body["error"]["fields"], (Json{{"proof", "file_type"}}));
   EXPECT_EQ(move(driver, id, "delivered", std::string(8 * 1024 * 1024 + 1, 'x')).body["error"]["fields"],
             (Json{{"proof", "file_too_large"}}));
+  EXPECT_EQ(move(driver, id, "delivered", pictures::jpeg(16000, 16000)).body["error"]["fields"],
+            (Json{{"proof", "image_too_large"}}));
   EXPECT_EQ(status_of(id), "shipped");
 
   const Answer delivered = move(driver, id, "delivered", jpeg);
