@@ -164,6 +164,20 @@ describe('AutoForm', () => {
     expect(wrapper.find('.form-error').text()).toBe('Check the form')
   })
 
+  it.each([
+    [422, 'VALIDATION', 'image_too_large'],
+    [413, 'STORAGE_FULL', 'storage_full'],
+    [429, 'UPLOADS_TOO_FAST', 'uploads_too_fast'],
+  ])('an upload refused with %i %s says why at the picture field', async (status, code, field) => {
+    filesServer(() => answer(status, { error: { code, message: 'Refused', fields: { file: field } } }))
+    const { wrapper, saving } = mountForm({ photo_file_id: 'F_OLD' })
+    await pickFile(input(wrapper, 'photo_file_id'), picture())
+    await submit(wrapper)
+    expect(saving).not.toHaveBeenCalled()
+    expect(fieldText(wrapper, 'photo_file_id')).toContain(t(`errors.fields.${field}`))
+    expect(fieldText(wrapper, 'photo_file_id')).not.toContain(t('errors.fields.invalid'))
+  })
+
   it('a refused save shows the message above and each field error at its field, keeping what was typed', async () => {
     const saving = vi.fn(async () => {
       throw new ApiError(422, 'VALIDATION', 'Check the form', { name_en: 'both_languages', published: 'custom' })

@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     dv::http::Server server(config, *database);
     const int bound = server.bind(host, port);
     running = &server;
-    // Unpaid bookings and the like, once a minute; stopped before the server goes.
-    dv::platform::DueWorker due_work(*database, config.clock);
+    // Unpaid bookings, unused uploads and the like, once a minute; stopped before the server goes.
+    dv::platform::DueWorker due_work(*database, config.clock, config.data_dir);
     std::signal(SIGINT, stop_on_signal);
     std::signal(SIGTERM, stop_on_signal);
     dv::log::info("serving http://" + host + ":" + std::to_string(bound) + "/api/v1");

@@ -134,10 +134,10 @@ http::Reply change_status(http::Context& ctx) {
       const auto proof = ctx.body.parts.find("proof");
       if (proof == ctx.body.parts.end() || proof->second.content.empty()) http::refuse_field("proof", "required");
       const std::string& bytes = proof->second.content;
-      if (bytes.size() > files::max_file_bytes) http::refuse_field("proof", "file_too_large");
-      const auto type = files::content_type_of(bytes);
-      if (!type || *type == "application/pdf") http::refuse_field("proof", "file_type");
-      proof_id = files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, *type, bytes).id;
+      const auto judged = files::judge_upload(proof_purpose, bytes);
+      if (!judged.refusal.empty()) http::refuse_field("proof", std::string(judged.refusal));
+      proof_id =
+          files::store_file(ctx.db, ctx.config.data_dir, actor.user->id, proof_purpose, judged.content_type, bytes).id;
     }
     const Json before = audited_fields(ctx.db, order.id);
     platform::move_status(ctx.db, statuses, order.id, order.status, to, actor.user->id);

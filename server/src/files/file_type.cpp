@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "files/pixel_size.hpp"
+
 namespace dv::files {
 namespace {
 
@@ -31,17 +33,31 @@ bool matches(std::string_view bytes, const Signature& signature) {
 
 struct Purpose {
   std::string_view name;
-  bool documents;  // a licence or an attachment may be a PDF
+  bool documents;   // a licence, an attachment or a receipt may be a PDF
+  bool on_its_own;  // uploaded through POST /files, to be named by a record later
 };
 
-constexpr std::array<Purpose, 6> purposes{{
-    {"product_image", false},
-    {"supplier_photo", false},
-    {"content_image", false},
-    {"attachment", true},
-    {"vehicle_photo", false},
-    {"vehicle_licence", true},
+constexpr std::array<Purpose, 8> purposes{{
+    {"product_image", false, true},
+    {"supplier_photo", false, true},
+    {"content_image", false, true},
+    {"attachment", true, true},
+    {"vehicle_photo", false, true},
+    {"vehicle_licence", true, true},
+    {"receipt", true, false},
+    {"delivery_proof", false, false},
 }};
+
+const Purpose* find_purpose(std::string_view name) {
+  for (const Purpose& known : purposes)
+    if (known.name == name) return &known;
+  return nullptr;
+}
+
+bool fits(const PixelSize& size) {
+  return size.width <= max_picture_side && size.height <= max_picture_side &&
+         size.width * size.height <= max_picture_pixels;
+}
 
 }  // namespace
 
@@ -53,17 +69,25 @@ std::optional<std::string_view> content_type_of(std::string_view bytes) {
 }
 
 bool is_purpose(std::string_view purpose) {
-  for (const Purpose& known : purposes)
-    if (known.name == purpose) return true;
-  return false;
+  const Purpose* known = find_purpose(purpose);
+  return known && known->on_its_own;
 }
 
 bool purpose_admits(std::string_view purpose, std::string_view content_type) {
-  for (const Purpose& known : purposes) {
-    if (known.name != purpose) continue;
-    return content_type != "application/pdf" || known.documents;
-  }
-  return false;
+  const Purpose* known = find_purpose(purpose);
+  return known && (content_type != "application/pdf" || known->documents);
+}
+
+Judged judge_upload(std::string_view purpose, std::string_view bytes) {
+  if (bytes.size() > max_file_bytes) return {{}, "file_too_large"};
+  const auto type = content_type_of(bytes);
+  if (!type || !purpose_admits(purpose, *type)) return {{}, "file_type"};
+  if (*type == "application/pdf") return {*type, {}};
+  const auto size = pixel_size(*type, bytes);
+  // A header that gives no size is no picture a browser could show either.
+  if (!size) return {{}, "file_type"};
+  if (!fits(*size)) return {{}, "image_too_large"};
+  return {*type, {}};
 }
 
 }  // namespace dv::files

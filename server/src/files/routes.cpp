@@ -5,11 +5,14 @@
 #include <stdexcept>
 
 #include "auth/secrets.hpp"
+#include "files/allowance.hpp"
+#include "files/attachments.hpp"
 #include "files/byte_range.hpp"
 #include "files/file_type.hpp"
 #include "files/signed_url.hpp"
 #include "files/store.hpp"
 #include "http/error.hpp"
+#include "platform/clock.hpp"
 
 namespace dv::files {
 namespace {
@@ -30,21 +33,21 @@ http::Reply upload(http::Context& ctx) {
   else if (!is_purpose(purpose->content))
     fields["purpose"] = "invalid_value";
 
-  std::optional<std::string_view> type;
+  Judged judged;
   if (!file) {
     fields["file"] = "required";
-  } else if (file->content.size() > max_file_bytes) {
-    fields["file"] = "file_too_large";
   } else {
-    type = content_type_of(file->content);
-    const bool admitted = type && (fields.contains("purpose") || purpose_admits(purpose->content, *type));
-    if (!admitted) fields["file"] = "file_type";
+    // Without a known purpose, the file is judged as the most lenient would take it.
+    judged = judge_upload(fields.contains("purpose") ? attachment_purpose : std::string_view(purpose->content),
+                          file->content);
+    if (!judged.refusal.empty()) fields["file"] = judged.refusal;
   }
   if (!fields.empty()) throw http::Error(422, "VALIDATION", fields);
 
   db::Transaction transaction(ctx.db);
+  check_room(ctx, static_cast<std::int64_t>(file->content.size()));
   const StoredFile stored =
-      store_file(ctx.db, ctx.config.data_dir, ctx.user().id, purpose->content, *type, file->content);
+      store_file(ctx.db, ctx.config.data_dir, ctx.user().id, purpose->content, judged.content_type, file->content);
   transaction.commit();
   return http::data(
       {{"id", stored.id}, {"purpose", stored.purpose}, {"content_type", stored.content_type}, {"size", stored.size}},
@@ -106,6 +109,13 @@ void register_routes(http::Router& router) {
   // The signature is the permission: opened by the system browser or a PDF
   // viewer, which carry no token.
   router.get("/files/{id}/content", http::access::anyone, content).any_app_version = true;
+
+  platform::on_due("files.unused", [](db::Connection& db, std::int64_t now, const std::filesystem::path& data_dir) {
+    db::Transaction transaction(db);
+    const auto ids = forget_unused(db, now - unused_file_seconds);
+    transaction.commit();
+    remove_bytes(data_dir, ids);
+  });
 }
 
 }  // namespace dv::files

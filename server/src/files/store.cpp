@@ -69,6 +69,36 @@ void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::
 
 namespace {
 
+// Every column of the schema that names a stored file, as
+// "SELECT column FROM table WHERE column IS NOT NULL" joined by UNION.
+std::string names_of_files_in_use(db::Connection& db) {
+  auto columns = db.query(
+      "SELECT m.name, c.name FROM sqlite_schema m JOIN pragma_table_info(m.name) c "
+      "WHERE m.type = 'table' AND c.name LIKE '%file\\_id' ESCAPE '\\' ORDER BY m.name, c.name");
+  std::string sql;
+  while (columns.step()) {
+    const std::string table = '"' + columns.text(0) + '"';
+    const std::string column = '"' + columns.text(1) + '"';
+    if (!sql.empty()) sql += " UNION ";
+    sql += "SELECT " + column + " FROM " + table + " WHERE " + column + " IS NOT NULL";
+  }
+  return sql;
+}
+
+}  // namespace
+
+std::vector<std::string> forget_unused(db::Connection& db, std::int64_t cutoff) {
+  const std::string in_use = names_of_files_in_use(db);
+  std::string sql = "DELETE FROM files WHERE created_at <= ?";
+  if (!in_use.empty()) sql += " AND id NOT IN (" + in_use + ")";
+  std::vector<std::string> ids;
+  auto rows = db.query(sql + " RETURNING id", cutoff);
+  while (rows.step()) ids.push_back(rows.text(0));
+  return ids;
+}
+
+namespace {
+
 struct Viewers {
   std::mutex mutex;
   std::multimap<std::string, Viewer, std::less<>> by_purpose;

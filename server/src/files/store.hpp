@@ -35,6 +35,14 @@ std::filesystem::path file_path(const std::filesystem::path& data_dir, const std
 std::vector<std::string> forget_files_of(db::Connection& db, const std::string& owner_id);
 void remove_bytes(const std::filesystem::path& data_dir, const std::vector<std::string>& ids);
 
+// An upload is taken up by a record that names it in a column ending in
+// "file_id", whichever area's table it is. One that none names a day after
+// it came (never taken up, or replaced since) is forgotten by a due job.
+inline constexpr std::int64_t unused_file_seconds = 24 * 60 * 60;
+// Forgets the files stored at or before `cutoff` that no record names, and
+// gives their ids for remove_bytes().
+std::vector<std::string> forget_unused(db::Connection& db, std::int64_t cutoff);
+
 // The uploader and staff see a file. An area that hands the files of one
 // purpose to someone else (a receipt to its payer, a delivery photo to the
 // order's client) registers who else, once at start. Several areas may

@@ -84,15 +84,14 @@ Upload read_upload(const http::Body& body) {
   }
   auto checked = rules::check(rules::bodies::receipt_upload(), texts);
   auto errors = checked.errors;
-  std::optional<std::string_view> type;
+  files::Judged judged;
   if (!file || file->content.empty())
     errors["receipt"] = "required";
-  else if (file->content.size() > files::max_file_bytes)
-    errors["receipt"] = "file_too_large";
-  else if (!(type = files::content_type_of(file->content)))
-    errors["receipt"] = "file_type";
+  else
+    judged = files::judge_upload(receipt_purpose, file->content);
+  if (!judged.refusal.empty()) errors["receipt"] = judged.refusal;
   if (!errors.empty()) throw http::Error(422, "VALIDATION", errors);
-  return {file->content, *type, optional_member(checked.value, "note")};
+  return {file->content, judged.content_type, optional_member(checked.value, "note")};
 }
 
 http::Reply upload(http::Context& ctx) {

@@ -31,7 +31,7 @@ http::Reply move_clock(http::Context& ctx) {
     http::refuse_field("advance_seconds", "invalid_value");
   ctx.config.clock->advance(seconds->get<std::int64_t>());
   const auto now = ctx.config.clock->now();
-  run_due(ctx.db, now);
+  run_due(ctx.db, now, ctx.config.data_dir);
   return http::data({{"now", now}});
 }
 
@@ -44,7 +44,7 @@ void on_due(std::string_view name, DueJob job) {
   jobs().by_name.insert_or_assign(std::string(name), std::move(job));
 }
 
-void run_due(db::Connection& db, std::int64_t now) {
+void run_due(db::Connection& db, std::int64_t now, const std::filesystem::path& data_dir) {
   std::vector<std::pair<std::string, DueJob>> due;
   {
     std::lock_guard lock(jobs().mutex);
@@ -52,15 +52,18 @@ void run_due(db::Connection& db, std::int64_t now) {
   }
   for (const auto& [name, job] : due) {
     try {
-      job(db, now);
+      job(db, now, data_dir);
     } catch (const std::exception& error) {
       log::error("due work " + name + ": " + error.what());
     }
   }
 }
 
-DueWorker::DueWorker(db::Database& database, std::shared_ptr<const Clock> clock, std::chrono::seconds every)
-    : database_(database), clock_(std::move(clock)), every_(every), thread_([this] { loop(); }) {}
+DueWorker::DueWorker(db::Database& database, std::shared_ptr<const Clock> clock, std::filesystem::path data_dir,
+                     std::chrono::seconds every)
+    : database_(database), clock_(std::move(clock)), data_dir_(std::move(data_dir)), every_(every), thread_([this] {
+        loop();
+      }) {}
 
 DueWorker::~DueWorker() {
   {
@@ -77,7 +80,7 @@ void DueWorker::loop() {
     lock.unlock();
     try {
       auto db = database_.connect();
-      run_due(*db, clock_->now());
+      run_due(*db, clock_->now(), data_dir_);
     } catch (const std::exception& error) {
       log::error(std::string("due work: ") + error.what());
     }

@@ -4,13 +4,14 @@
 // --test-clock lets a test change (POST /test/clock). Sessions and tokens
 // keep the real clock, so moving this one never signs anyone out.
 //
-// Work that falls due with time (an unpaid booking's deadline) registers
-// here; a worker runs it once a minute, and a test clock runs it at once
+// Work that falls due with time (an unpaid booking's deadline, uploads no
+// record took up) registers here; a worker runs it once a minute, and a test clock runs it at once
 // after each move.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,17 +38,18 @@ class Clock {
   std::atomic<std::int64_t> offset_{0};
 };
 
-// Each job runs in its own write transaction on the connection given; one
-// job per name (a later registration replaces it).
-using DueJob = std::function<void(db::Connection& db, std::int64_t now)>;
+// Each job runs in its own write transaction on the connection given, with
+// the data directory for work on stored files; one job per name (a later
+// registration replaces it).
+using DueJob = std::function<void(db::Connection& db, std::int64_t now, const std::filesystem::path& data_dir)>;
 void on_due(std::string_view name, DueJob job);
 // Runs every job; a failing job is logged and does not stop the others.
-void run_due(db::Connection& db, std::int64_t now);
+void run_due(db::Connection& db, std::int64_t now, const std::filesystem::path& data_dir);
 
 // Runs the due jobs every `every` on a connection of its own until destroyed.
 class DueWorker {
  public:
-  DueWorker(db::Database& database, std::shared_ptr<const Clock> clock,
+  DueWorker(db::Database& database, std::shared_ptr<const Clock> clock, std::filesystem::path data_dir,
             std::chrono::seconds every = std::chrono::seconds(60));
   ~DueWorker();
   DueWorker(const DueWorker&) = delete;
@@ -57,6 +59,7 @@ class DueWorker {
   void loop();
   db::Database& database_;
   std::shared_ptr<const Clock> clock_;
+  std::filesystem::path data_dir_;
   std::chrono::seconds every_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -214,7 +214,8 @@ void register_routes(http::Router& router) {
     platform::move_status(db, statuses, rental->id, rental->status, "confirmed", staff.id);
     notices::confirmed(db, staff.id, *rental);
   });
-  platform::on_due("rentals.unpaid", [](db::Connection& db, std::int64_t now) { cancel_unpaid(db, now); });
+  platform::on_due("rentals.unpaid",
+                   [](db::Connection& db, std::int64_t now, const std::filesystem::path&) { cancel_unpaid(db, now); });
 }
 
 }  // namespace dv::rentals

@@ -21,6 +21,9 @@ bool run(db::Connection& db, const Demo& demo) {
   solutions(db, demo);
   people(db, demo);
   history(db, demo);
+  // The demo's files came with records made days and months ago; dated now,
+  // they would count as their owners' uploads of the last hour.
+  db.run("UPDATE files SET created_at = created_at - 24 * 60 * 60");
   transaction.commit();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "harness.hpp"
 
 namespace dv::test {
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string jpeg = "\xFF\xD8\xFF\xE0 delivered goods"s;
+const std::string jpeg = pictures::jpeg(1600, 1200) + " delivered goods";
 const std::string pdf = "%PDF-1.7\n%%EOF\n"s;
 
 const char* const statuses[] = {"pending_payment", "available", "taken",    "processing",
@@ -255,6 +256,8 @@ TEST_F(DeliveryActions, StatusMovesOnlyToTheNextStatusAndDeliveryNeedsAPhoto) {
   EXPECT_EQ(move(driver, id, "delivered", pdf).body["error"]["fields"], (Json{{"proof", "file_type"}}));
   EXPECT_EQ(move(driver, id, "delivered", std::string(8 * 1024 * 1024 + 1, 'x')).body["error"]["fields"],
             (Json{{"proof", "file_too_large"}}));
+  EXPECT_EQ(move(driver, id, "delivered", pictures::jpeg(16000, 16000)).body["error"]["fields"],
+            (Json{{"proof", "image_too_large"}}));
   EXPECT_EQ(status_of(id), "shipped");
 
   const Answer delivered = move(driver, id, "delivered", jpeg);

@@ -1,17 +1,26 @@
 #include <filesystem>
 
+#include "../pictures.hpp"
 #include "auth/secrets.hpp"
+#include "db/ids.hpp"
 #include "files/signed_url.hpp"
 #include "harness.hpp"
+#include "platform/clock.hpp"
+#include "seed/picture.hpp"
 
 namespace dv::test {
 namespace {
 
 using namespace std::string_literals;
 
-const std::string jpeg = "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01 picture"s;
-const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR picture"s;
-const std::string webp = "RIFF\x24\0\0\0WEBPVP8 picture"s;
+// The field errors of an answer; null when it has none.
+Json fields_of(const Answer& answer) {
+  return answer.body.is_object() ? answer.body.value("error", Json::object()).value("fields", Json()) : Json();
+}
+
+const std::string jpeg = pictures::jpeg(640, 480) + " picture";
+const std::string png = pictures::png(640, 480) + " picture";
+const std::string webp = pictures::webp_lossy(640, 480) + " picture";
 const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\n%%EOF\n"s;
 
 struct Part {
@@ -47,6 +56,21 @@ class Files : public ApiTest {
     const Answer answer = upload(who, purpose, bytes);
     EXPECT_EQ(answer.status, 201) << answer.body.dump();
     return answer.body["data"].value("id", "");
+  }
+  std::string user_id(const std::string& email) {
+    auto row = db()->query("SELECT id FROM users WHERE email = ?", email);
+    return row.step() ? row.text(0) : std::string();
+  }
+  std::int64_t files_of(const std::string& email) {
+    auto row = db()->query("SELECT count(*) FROM files WHERE owner_id = ?", user_id(email));
+    row.step();
+    return row.integer(0);
+  }
+  // A stored file's row alone, `age` seconds old: what an account already holds.
+  void holds(const std::string& email, const std::string& purpose, std::int64_t size, std::int64_t age) {
+    db()->run(
+        "INSERT INTO files (id, owner_id, purpose, content_type, size, created_at) VALUES (?, ?, ?, 'image/png', ?, ?)",
+        db::new_id(), user_id(email), purpose, size, auth::unix_now() - age);
   }
   // GET of a path on the server's origin, body kept as bytes.
   httplib::Result fetch(const std::string& path, const httplib::Headers& headers = {}) {
@@ -283,6 +307,150 @@ TEST_F(Files, SignedAddressRefusedWhenAlteredOrExpired) {
     EXPECT_NE(answer->body.find("LINK_INVALID"), std::string::npos) << c.why << ": " << answer->body;
   }
   EXPECT_EQ(fetch(signer.path(id, auth::unix_now() + 60))->status, 200) << "the server's own key signs";
+}
+
+TEST_F(Files, PicturesJudgedByTheSizeTheirHeadersDeclare) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  struct Case {
+    const char* what;
+    const char* purpose;
+    std::string bytes;
+    const char* refusal;  // nullptr: stored
+  };
+  const Case cases[] = {
+      {"a phone photo", "product_image", pictures::jpeg(4032, 3024), nullptr},
+      {"the demo picture", "product_image", seed::picture(200, 120, 40), nullptr},
+      {"a sheet scanned flat", "vehicle_licence", pictures::png(8192, 4096), nullptr},
+      {"a lossless drawing", "content_image", pictures::webp_lossless(1600, 900), nullptr},
+      {"a document", "attachment", pdf, nullptr},
+      {"16000 by 16000 in a small PNG", "product_image", pictures::png(16000, 16000), "image_too_large"},
+      {"one side past the bound", "supplier_photo", pictures::png(8193, 100), "image_too_large"},
+      {"long and thin", "content_image", pictures::webp_lossless(16384, 1), "image_too_large"},
+      {"too many pixels within the sides", "vehicle_photo", pictures::jpeg(8000, 6000), "image_too_large"},
+      {"a vast extended WebP canvas", "attachment", pictures::webp_extended(16000, 16000), "image_too_large"},
+      {"a vast lossy WebP", "attachment", pictures::webp_lossy(16383, 16383), "image_too_large"},
+      {"a PNG without its header", "product_image", "\x89PNG\r\n\x1A\n\0\0\0\0IEND\xAE\x42\x60\x82"s, "file_type"},
+      {"a JPEG with scan data before any frame", "product_image", "\xFF\xD8\xFF\xDA\0\x08\x01\x01\0\0\x3F\0"s,
+       "file_type"},
+      {"a PNG declaring no pixels", "product_image", pictures::png(0, 480), "file_type"},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t before = files_of("org@dunvelo.test");
+    const Answer answer = upload(org, c.purpose, c.bytes);
+    if (!c.refusal) {
+      EXPECT_EQ(answer.status, 201) << c.what << ": " << answer.body.dump();
+      continue;
+    }
+    EXPECT_EQ(answer.status, 422) << c.what;
+    EXPECT_EQ(fields_of(answer), (Json{{"file", c.refusal}})) << c.what;
+    EXPECT_EQ(files_of("org@dunvelo.test"), before) << c.what << ": nothing stored";
+  }
+}
+
+TEST_F(Files, AnAccountStoresUpToItsQuota) {
+  constexpr std::int64_t gib = 1024 * 1024 * 1024;
+  constexpr std::int64_t week = 7 * 24 * 60 * 60;  // long stored: outside the hour's rate
+  struct Case {
+    const char* why;
+    const char* who;
+    const char* held_purpose;
+    std::int64_t held;
+    int status;
+  };
+  const Case cases[] = {
+      {"full", "org@dunvelo.test", "attachment", gib - 100, 413},
+      {"room left", "it.supplier@dunvelo.test", "vehicle_photo", gib - 1024 * 1024, 201},
+      {"delivery proofs are not counted", "driver@dunvelo.test", "delivery_proof", 2 * gib, 201},
+      {"payment receipts are not counted", "partner@dunvelo.test", "receipt", 2 * gib, 201},
+      {"staff keep what their work needs", "admin@dunvelo.test", "content_image", 4 * gib, 201},
+  };
+  for (const Case& c : cases) {
+    holds(c.who, c.held_purpose, c.held, week);
+    const std::int64_t before = files_of(c.who);
+    const Answer answer = upload(bearer(sign_in(c.who)), "attachment", png);
+    EXPECT_EQ(answer.status, c.status) << c.why << ": " << answer.body.dump();
+    if (c.status != 413) continue;
+    EXPECT_EQ(answer.error_code(), "STORAGE_FULL") << c.why;
+    EXPECT_EQ(fields_of(answer), (Json{{"file", "storage_full"}})) << c.why;
+    EXPECT_EQ(files_of(c.who), before) << c.why << ": nothing stored";
+  }
+}
+
+TEST_F(Files, UploadsOfAnHourHaveARate) {
+  const std::string email = "org@dunvelo.test";
+  const auto org = bearer(sign_in(email));
+  const std::int64_t seeded = files_of(email);  // with the demo's records, days ago
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(upload(org, "attachment", png).status, 201) << i;
+
+  httplib::Headers in_english = org;
+  in_english.emplace("Accept-Language", "en");
+  const Answer refused = upload(in_english, "attachment", png);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.error_code(), "UPLOADS_TOO_FAST");
+  EXPECT_EQ(fields_of(refused), (Json{{"file", "uploads_too_fast"}}));
+  EXPECT_TRUE(refused.body.dump().find("Too many uploads") != std::string::npos) << refused.body.dump();
+  const int wait = std::atoi(refused.header("Retry-After").c_str());
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 3600);
+  EXPECT_EQ(files_of(email), seeded + 60);
+
+  // Bytes count as well as files: 200 MiB an hour.
+  holds("food.supplier@dunvelo.test", "attachment", 200 * 1024 * 1024, 60);
+  EXPECT_EQ(upload(bearer(sign_in("food.supplier@dunvelo.test")), "attachment", png).status, 429);
+  // What was stored more than an hour ago no longer counts.
+  holds("supplier@dunvelo.test", "attachment", 200 * 1024 * 1024, 2 * 60 * 60);
+  EXPECT_EQ(upload(bearer(sign_in("supplier@dunvelo.test")), "attachment", png).status, 201);
+  // Proofs and receipts come one to a delivery or a payment and are not counted.
+  for (int i = 0; i < 100; ++i) holds("driver@dunvelo.test", "delivery_proof", 1024, 60);
+  EXPECT_EQ(upload(bearer(sign_in("driver@dunvelo.test")), "attachment", png).status, 201);
+  // Staff enter many records in a sitting; their rate is higher.
+  for (int i = 0; i < 100; ++i) holds("employee@dunvelo.test", "attachment", 1024, 60);
+  EXPECT_EQ(upload(bearer(sign_in("employee@dunvelo.test")), "attachment", png).status, 201);
+}
+
+class UnusedFiles : public Files {
+ protected:
+  void configure(http::Config& config) override { config.clock = std::make_shared<platform::Clock>(true); }
+  void advance(std::int64_t seconds) {
+    ASSERT_EQ(call("POST", "/test/clock", Json{{"advance_seconds", seconds}}).status, 200);
+  }
+  std::int64_t all_files() {
+    auto row = db()->query("SELECT count(*) FROM files");
+    row.step();
+    return row.integer(0);
+  }
+  bool stored(const std::string& id) {
+    auto row = db()->query("SELECT 1 FROM files WHERE id = ?", id);
+    return row.step() && std::filesystem::exists(data_dir() / "files" / id);
+  }
+};
+
+TEST_F(UnusedFiles, GoAfterADayUnlessARecordNamesThem) {
+  const auto org = bearer(sign_in("org@dunvelo.test"));
+  const std::int64_t seeded = all_files();
+  const std::string unused = uploaded(org);
+  const std::string used = uploaded(org);
+  std::string city;
+  {
+    auto row = db()->query("SELECT id FROM cities WHERE name_en = 'Khartoum'");
+    ASSERT_TRUE(row.step());
+    city = row.text(0);
+  }
+  const Answer request =
+      call("POST", "/solution-requests",
+           Json{{"description", "Water tanks"}, {"destination_city_id", city}, {"attachment_file_id", used}}, org);
+  ASSERT_EQ(request.status, 201) << request.body.dump();
+
+  advance(23 * 60 * 60);
+  EXPECT_TRUE(stored(unused)) << "a form may still be filled in";
+
+  advance(2 * 60 * 60);
+  EXPECT_FALSE(stored(unused)) << "row and bytes";
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "files" / unused));
+  EXPECT_EQ(call("GET", "/files/" + unused, std::nullopt, org).status, 404);
+  EXPECT_TRUE(stored(used));
+  EXPECT_EQ(call("GET", "/files/" + used, std::nullopt, org).status, 200);
+  EXPECT_EQ(all_files(), seeded + 1) << "every demo file belongs to a record";
 }
 
 }  // namespace

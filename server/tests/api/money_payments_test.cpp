@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "db/ids.hpp"
 #include "harness.hpp"
 #include "money/charges.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR receipt"s;
+const std::string png = pictures::png(1200, 1600) + " receipt";
 const std::string pdf = "%PDF-1.7\n1 0 obj << >> endobj\n%%EOF\n"s;
 
 std::string field_error(const Answer& answer, const std::string& field) {
@@ -162,6 +163,7 @@ TEST_F(Money, UploadRefusesBadFilesAndFields) {
       {"a GIF", "GIF89a\x01\0\x01\0"s, "", {}, "receipt", "file_type"},
       {"a web page named .jpg", "<html></html>", "", {}, "receipt", "file_type"},
       {"over 8 MB", "%PDF-" + std::string(8 * 1024 * 1024, 'x'), "", {}, "receipt", "file_too_large"},
+      {"a picture of 16000 by 16000", pictures::png(16000, 16000), "", {}, "receipt", "image_too_large"},
       {"a note of 501 characters", png, std::string(501, 'n'), {}, "note", "too_big"},
       {"an unknown field", png, "", {{"amount", "5", "", ""}}, "amount", "unrecognized_keys"},
   };

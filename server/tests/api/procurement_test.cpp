@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "files/store.hpp"
 #include "harness.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string png = "\x89PNG\r\n\x1A\n product picture"s;
+const std::string png = pictures::png(1200, 900) + " product picture";
 const char* const admin = "admin@dunvelo.test";
 const char* const employee = "employee@dunvelo.test";
 const char* const client = "org@dunvelo.test";

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "harness.hpp"
 #include "money/charges.hpp"
 
@@ -21,7 +22,7 @@ const char* const other_client = "company@dunvelo.test";
 const char* const supplier = "supplier@dunvelo.test";
 const char* const driver = "driver@dunvelo.test";
 
-const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR attachment"s;
+const std::string png = pictures::png(1200, 900) + " attachment";
 
 class Solutions : public ApiTest {
  protected:
@@ -514,8 +515,8 @@ TEST_F(Solutions, shipments_are_free_go_to_drivers_and_hold_the_completion) {
   // Its driver delivers it and earns nothing here: the solution's charge paid for it.
   db()->run("UPDATE delivery_orders SET status = 'shipped', driver_id = ? WHERE id = ?", user_id(driver), order);
   httplib::Client http("127.0.0.1", port());
-  const httplib::MultipartFormDataItems items = {{"to", "delivered", "", ""},
-                                                 {"proof", "\xFF\xD8\xFF\xE0 goods"s, "proof.jpg", "image/jpeg"}};
+  const httplib::MultipartFormDataItems items = {
+      {"to", "delivered", "", ""}, {"proof", pictures::jpeg(1600, 1200) + " goods", "proof.jpg", "image/jpeg"}};
   const auto delivered = http.Post("/api/v1/delivery-orders/" + order + "/status", as(driver), items);
   ASSERT_TRUE(delivered);
   ASSERT_EQ(delivered->status, 200) << delivered->body;

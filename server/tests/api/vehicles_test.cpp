@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pictures.hpp"
 #include "files/store.hpp"
 #include "harness.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string jpeg = "\xFF\xD8\xFF\xE0 vehicle picture"s;
+const std::string jpeg = pictures::jpeg(1600, 1200) + " vehicle picture";
 
 class Vehicles : public ApiTest {
  protected:

@@ -35,6 +35,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "../pictures.hpp"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -255,7 +257,7 @@ TEST(CrashSafety, every_acknowledged_write_survives_sigkill_once_and_retries_dou
       auto& ack = *record;
       const std::string name = "crash-" + std::to_string(who) + "-" + std::to_string(i);
       ack.marker = name;
-      ack.receipt = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR ", 16) + name;
+      ack.receipt = dv::test::pictures::png(1200, 1600) + " " + name;
       const Json order = {{"pickup", {{"lat", 15.6031}, {"lng", 32.5262}, {"address", "Khartoum"}}},
                           {"dropoff", {{"lat", 14.4012}, {"lng", 33.5199}}},
                           {"weight_kg", 10 + i % 7},

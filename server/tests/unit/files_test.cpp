@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../pictures.hpp"
 #include "files/byte_range.hpp"
 #include "files/file_type.hpp"
+#include "files/pixel_size.hpp"
 #include "files/signed_url.hpp"
 
 namespace {
@@ -96,6 +98,51 @@ TEST(FileType, PicturePurposesRefuseDocuments) {
   }
   EXPECT_FALSE(dv::files::is_purpose("receipt"));
   EXPECT_FALSE(purpose_admits("../etc", "image/png"));
+}
+
+TEST(PixelSize, ReadFromTheHeaderAlone) {
+  namespace pictures = dv::test::pictures;
+  const std::string jpeg_start = pictures::jpeg(1, 1).substr(0, 20);  // SOI and JFIF
+  const std::string frame = pictures::jpeg(300, 200).substr(20);
+  struct Case {
+    const char* name;
+    const char* type;
+    std::string bytes;
+    std::int64_t width;  // 0: no size
+    std::int64_t height;
+  };
+  const Case cases[] = {
+      {"png", "image/png", pictures::png(16000, 16000), 16000, 16000},
+      {"png of the largest width", "image/png", pictures::png(0x7FFFFFFF, 1), 0x7FFFFFFF, 1},
+      {"jpeg", "image/jpeg", pictures::jpeg(4032, 3024), 4032, 3024},
+      {"jpeg, progressive frame", "image/jpeg", jpeg_start + "\xFF\xC2"s + frame.substr(2), 300, 200},
+      {"jpeg, tables first", "image/jpeg", jpeg_start + "\xFF\xC4\0\x04\x01\x02"s + frame, 300, 200},
+      {"jpeg, fill bytes", "image/jpeg", jpeg_start + "\xFF\xFF"s + frame, 300, 200},
+      {"webp lossy", "image/webp", pictures::webp_lossy(16383, 16383), 16383, 16383},
+      {"webp lossless", "image/webp", pictures::webp_lossless(16384, 16384), 16384, 16384},
+      {"webp extended", "image/webp", pictures::webp_extended(1 << 24, 3), 1 << 24, 3},
+      {"png cut short", "image/png", pictures::png(10, 10).substr(0, 23), 0, 0},
+      {"png, another chunk first", "image/png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDX"s + std::string(13, '\x01'), 0, 0},
+      {"png of no width", "image/png", pictures::png(0, 10), 0, 0},
+      {"jpeg, scan before any frame", "image/jpeg", jpeg_start + "\xFF\xDA\0\x02"s + frame, 0, 0},
+      {"jpeg, frame cut short", "image/jpeg", jpeg_start + frame.substr(0, 6), 0, 0},
+      {"jpeg, segment running past the end", "image/jpeg", jpeg_start + "\xFF\xE1\xFF\xFF"s + frame, 0, 0},
+      {"jpeg, not a marker", "image/jpeg", jpeg_start + "\x00"s + frame, 0, 0},
+      {"webp, lossy without start code", "image/webp", pictures::riff("VP8 ", std::string(10, '\0')), 0, 0},
+      {"webp, unknown chunk", "image/webp", pictures::riff("ALPH", std::string(10, '\0')), 0, 0},
+      {"webp cut short", "image/webp", pictures::webp_extended(5, 5).substr(0, 28), 0, 0},
+      {"a pdf has no pixels", "application/pdf", "%PDF-1.7\n"s, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto size = dv::files::pixel_size(c.type, c.bytes);
+    if (c.width == 0) {
+      EXPECT_FALSE(size.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(size.has_value()) << c.name;
+    EXPECT_EQ(size->width, c.width) << c.name;
+    EXPECT_EQ(size->height, c.height) << c.name;
+  }
 }
 
 class SignedUrl : public ::testing::Test {
