@@ -27,7 +27,7 @@ function deferred() {
 describe('FormRunner', () => {
   it('starts empty', () => {
     const form = new FormRunner()
-    expect({ ...form }).toEqual({ busy: false, error: '', done: false, stale: false, fields: {} })
+    expect({ ...form }).toEqual({ busy: false, error: '', done: false, stale: false, conflict: false, fields: {} })
   })
 
   it('is busy while the action runs, then done', async () => {

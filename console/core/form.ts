@@ -25,6 +25,8 @@ export class FormRunner {
   done = false
   /** The last run was refused because someone else changed the record since it was read. */
   stale = false
+  /** The last run was refused because the record moved on meanwhile (409, stale included): what is shown is old. */
+  conflict = false
   fields: Record<string, string> = {}
 
   constructor() {
@@ -44,6 +46,7 @@ export class FormRunner {
     this.error = ''
     this.done = false
     this.stale = false
+    this.conflict = false
     this.fields = {}
     try {
       await action()
@@ -54,6 +57,7 @@ export class FormRunner {
       if (latest()) {
         this.error = error.message
         this.stale = error.code === staleCode
+        this.conflict = error.status === 409
         for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
       }
       return false

@@ -195,6 +195,18 @@ describe('payments action dialog', () => {
     expect(wrapper.find('[role=dialog]').exists()).toBe(true)
   })
 
+  it('a refusal because the payment moved on meanwhile reloads the queue behind the dialog and says so', async () => {
+    const { wrapper, sent, dialog, submit } = await open([payment('P1')], t('payments.confirm'), (request) =>
+      request.method === 'GET'
+        ? answer(200, { data: { used: false } })
+        : answer(409, { error: { code: 'PAYMENT_STATE', message: 'This payment has changed.' } }),
+    )
+    await submit()
+    expect(dialog().get('.form-error').text()).toBe('This payment has changed.')
+    expect(lists(sent)).toHaveLength(2)
+    expect(wrapper.find('[role=dialog]').exists()).toBe(true)
+  })
+
   it('reject sends the reason', async () => {
     const { sent, dialog, submit } = await open([payment('P1')], t('payments.reject'), () =>
       new Response(null, { status: 204 }),
