@@ -376,7 +376,8 @@ await step('the reports screen saves its CSV where the native save dialog says',
   const bytes = readFileSync(target);
   assert(bytes.subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])), 'the file does not start with the UTF-8 mark');
   const catalogue = JSON.parse(readFileSync(join(ROOT, `console/i18n/${lang}.json`), 'utf8'));
-  const header = ['service', 'status', 'count'].map((column) => catalogue.reports.columns[column]).join(',');
+  // Every text cell is quoted, the header's too.
+  const header = ['service', 'status', 'count'].map((column) => `"${catalogue.reports.columns[column]}"`).join(',');
   const first = bytes.subarray(3).toString('utf8').split('\r\n')[0];
   assert(first === header, `the file starts with ${JSON.stringify(first)}, not ${JSON.stringify(header)}`);
   await waitFor('the download button to rest', async () =>
