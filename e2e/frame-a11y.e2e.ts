@@ -36,12 +36,14 @@ describe('accessibility', () => {
     await page.goto('about:blank')
     await page.goto(consoleUrl('/en/login'))
     await page.locator('form').waitFor()
-    const order: string[] = []
-    for (let i = 0; i < 6; i++) {
-      await page.keyboard.press('Tab')
-      order.push(await page.evaluate(() => document.activeElement?.getAttribute('type') ?? document.activeElement?.textContent?.trim() ?? ''))
+    // The form opens in the e-mail field; back from there to the first stop, then forward through the form.
+    const current = () => page.evaluate(() => document.activeElement?.getAttribute('type') ?? document.activeElement?.textContent?.trim() ?? '')
+    const order = [await current()]
+    for (const key of ['Shift+Tab', 'Shift+Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab']) {
+      await page.keyboard.press(key)
+      order.push(await current())
     }
-    expect(order).toEqual(['Dunvelo', 'العربية', 'email', 'password', 'submit', 'Forgot your password?'])
+    expect(order).toEqual(['email', 'العربية', 'Dunvelo', 'العربية', 'email', 'password', 'submit', 'Forgot your password?'])
     const ring = await page.evaluate(() => getComputedStyle(document.activeElement!).outlineStyle)
     expect(ring).toBe('solid')
 

@@ -27,6 +27,12 @@ const codeRequired = () => answer(401, { error: { code: 'CODE_REQUIRED', message
 const signedIn = (status = 'active') => answer(200, { data: { access_token: 'A', user: { ...user('U1', 'employee'), status } } })
 
 describe('sign-in form', () => {
+  it('opens with the e-mail field focused', async () => {
+    const { wrapper } = await mountLogin()
+    expect(document.activeElement).toBe(wrapper.find('input[type=email]').element)
+    wrapper.unmount()
+  })
+
   it('shows and focuses the code field when the server asks for it, then sends the code trimmed', async () => {
     const replies = [codeRequired(), signedIn()]
     const sent: SentRequest[] = fakeServer(() => replies.shift()!)
