@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
-import { answer, Blank, fakeServer, resetCore, type SentRequest, user } from '@/core/testing'
+import { answer, Blank, fakeServer, resetCore, type SentRequest, t, user } from '@/core/testing'
 import Login from './Login.vue'
 
 beforeEach(() => resetCore('en'))
@@ -27,6 +27,12 @@ const codeRequired = () => answer(401, { error: { code: 'CODE_REQUIRED', message
 const signedIn = (status = 'active') => answer(200, { data: { access_token: 'A', user: { ...user('U1', 'employee'), status } } })
 
 describe('sign-in form', () => {
+  it('is headed by the sign-in title alone', async () => {
+    const { wrapper } = await mountLogin()
+    expect(wrapper.get('h1').text()).toBe(t('auth.signIn'))
+    expect(wrapper.text()).not.toContain(t('app.staff'))
+  })
+
   it('shows and focuses the code field when the server asks for it, then sends the code trimmed', async () => {
     const replies = [codeRequired(), signedIn()]
     const sent: SentRequest[] = fakeServer(() => replies.shift()!)

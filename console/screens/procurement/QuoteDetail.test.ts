@@ -155,6 +155,8 @@ describe('quote request detail for staff', () => {
     const { wrapper, sent } = await mountScreen(QuoteDetail, '/en/admin/quotes/Q1', server(world))
     const offered = () => wrapper.findAll('.invite__choice').map((choice) => `${choice.find('span > span').text()} | ${choice.find('.muted').text()}`)
     expect(offered()).toEqual(['Alpha Foods | Food supplies · Bahri', 'Tech Hub | IT services · Khartoum'])
+    expect(wrapper.find('.invite select').attributes('aria-label')).toBe(t('suppliers.anyCategory'))
+    expect(wrapper.find('.invite').text()).not.toContain(t('quotes.suppliers'))
     const send = () => wrapper.find('.invite button[type=submit]')
     expect(send().text()).toBe(`${t('quotes.invite')} (0)`)
     expect(send().attributes('disabled')).toBeDefined()
