@@ -85,9 +85,11 @@ describe('language switch', () => {
     // The menu sits at the start side: on the right in Arabic.
     const menuBox = await page.locator('aside').boundingBox()
     expect(menuBox!.x).toBeGreaterThan(500)
+    expect((await page.locator('aside .logo').boundingBox())!.width).toBe(140)
     await page.getByRole('link', { name: 'English' }).click()
     await page.waitForURL(/#\/en\//)
     expect(screenOf(page)).toBe('/en/admin/orders?status=taken&page=2')
+    expect((await page.locator('aside .logo').boundingBox())!.width).toBe(140)
     await page.context().close()
   })
 })

@@ -27,7 +27,7 @@ const dialog = (page: Page) => page.locator('[role=dialog]')
  */
 async function prepare(page: Page, search: string) {
   if (await dialog(page).count()) {
-    await dialog(page).locator('button[type=button]').first().click()
+    await page.keyboard.press('Escape')
     await dialog(page).waitFor({ state: 'detached' })
   }
   const box = page.locator('input[type=search]')

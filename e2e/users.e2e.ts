@@ -118,13 +118,13 @@ describe('users administration', () => {
     await shown.waitFor()
     const temporary = (await shown.textContent())!.trim()
     expect(temporary.length).toBeGreaterThanOrEqual(8)
-    expect(await dialog().getByRole('button', { name: 'Confirm' }).count()).toBe(0)
+    expect(await dialog().getByRole('button').count()).toBe(0)
     expect(await seriousFindings(page)).toEqual([])
 
     expect((await signIn(account.email, password)).status).not.toBe(200)
     expect((await signIn(account.email, temporary)).status).toBe(200)
 
-    await dialog().getByRole('button', { name: 'Cancel' }).click()
+    await page.keyboard.press('Escape')
     await dialog().waitFor({ state: 'detached' })
     await row.getByRole('button', { name: 'Reset password' }).click()
     await dialog().waitFor()

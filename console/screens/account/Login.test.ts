@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { i18n } from '@/i18n'
-import { answer, Blank, fakeServer, resetCore, type SentRequest, user } from '@/core/testing'
+import { answer, Blank, fakeServer, resetCore, type SentRequest, t, user } from '@/core/testing'
 import Login from './Login.vue'
 
 beforeEach(() => resetCore('en'))
@@ -31,6 +31,12 @@ describe('sign-in form', () => {
     const { wrapper } = await mountLogin()
     expect(document.activeElement).toBe(wrapper.find('input[type=email]').element)
     wrapper.unmount()
+  })
+
+  it('is headed by the sign-in title alone', async () => {
+    const { wrapper } = await mountLogin()
+    expect(wrapper.get('h1').text()).toBe(t('auth.signIn'))
+    expect(wrapper.text()).not.toContain(t('app.staff'))
   })
 
   it('shows and focuses the code field when the server asks for it, then sends the code trimmed', async () => {

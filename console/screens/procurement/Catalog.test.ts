@@ -49,6 +49,7 @@ describe('catalogue editor', () => {
     expect(card.find('img').attributes('src')).toMatch(/\/files\/F0\/content$/)
     expect(card.text()).toContain('Rice')
     expect(card.text()).toContain(t('quotes.units.kg'))
+    expect(wrapper.text()).not.toContain(t('suppliers.products'))
   })
 
   it('a catalogue not among those loaded leaves the screen empty; a supplier gets its first one', async () => {

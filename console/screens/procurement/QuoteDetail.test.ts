@@ -155,6 +155,8 @@ describe('quote request detail for staff', () => {
     const { wrapper, sent } = await mountScreen(QuoteDetail, '/en/admin/quotes/Q1', server(world))
     const offered = () => wrapper.findAll('.invite__choice').map((choice) => `${choice.find('span > span').text()} | ${choice.find('.muted').text()}`)
     expect(offered()).toEqual(['Alpha Foods | Food supplies · Bahri', 'Tech Hub | IT services · Khartoum'])
+    expect(wrapper.find('.invite select').attributes('aria-label')).toBe(t('suppliers.anyCategory'))
+    expect(wrapper.find('.invite').text()).not.toContain(t('quotes.suppliers'))
     const send = () => wrapper.find('.invite button[type=submit]')
     expect(send().text()).toBe(`${t('quotes.invite')} (0)`)
     expect(send().attributes('disabled')).toBeDefined()
@@ -186,6 +188,33 @@ describe('quote request detail for staff', () => {
     expect(offered()).toEqual([])
     expect(wrapper.find('.invite__none').text()).toBe(t('suppliers.none'))
     expect(send().text()).toBe(`${t('quotes.invite')} (0)`)
+  })
+
+  it.each([
+    ['back to the category of the ticks', 'food_supplies', ['S-A', 'S-N'], ['S-A', 'S-N']],
+    ['to all categories', '', ['S-A', 'S-N'], ['S-A', 'S-N']],
+    ['to another category', 'it_services', [], []],
+  ])('ticks outlive a change of category; switched %s, those on show are ticked and sent', async (_, last, shownTicked, body) => {
+    const world: World = { request: request({ status: 'submitted' }), quotes: [], post: () => answer(200, { data: [] }) }
+    const { wrapper, sent } = await mountScreen(QuoteDetail, '/en/admin/quotes/Q1', server(world))
+    const select = wrapper.find('.invite select')
+    await select.setValue('food_supplies')
+    for (const box of wrapper.findAll('.invite input[type=checkbox]')) await box.setValue(true)
+    await select.setValue('it_services')
+    await select.setValue(last)
+    const ticked = wrapper
+      .findAll<HTMLInputElement>('.invite input[type=checkbox]')
+      .filter((box) => box.element.checked)
+      .map((box) => box.element.value)
+    expect(ticked).toEqual(shownTicked)
+    expect(wrapper.find('.invite button[type=submit]').text()).toBe(`${t('quotes.invite')} (${body.length})`)
+
+    const before = sent.length
+    await wrapper.find('.invite').trigger('submit')
+    await flushPromises()
+    expect(sent.slice(before).filter((one) => one.method === 'POST').map((one) => one.body)).toEqual(
+      body.length ? [{ supplier_ids: body }] : [],
+    )
   })
 
   it('close asks first, posts an empty object and reloads', async () => {

@@ -168,6 +168,7 @@ describe('public supplier page', () => {
     expect(wrapper.text()).toContain('12 years in business')
     expect(wrapper.find('.supplier__catalog').text()).toContain('Grains')
     expect(wrapper.findAll('.product-card').map((card) => card.find('strong').text())).toEqual(['Rice'])
+    expect(wrapper.findAll('h2').map((heading) => heading.text())).toEqual(['Grains'])
     wrapper.unmount()
 
     const missing = await mountScreen(Supplier, '/en/suppliers/S9', () =>

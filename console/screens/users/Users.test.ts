@@ -325,7 +325,7 @@ describe('users reason dialog', () => {
 })
 
 describe('users reset password', () => {
-  it('asks first, then shows the temporary password once, left to right, with no further button; reopened it is gone', async () => {
+  it('asks first, then shows the temporary password once, left to right, with no button at all; reopened it is gone', async () => {
     const { sent, dialog, press, submitDialog, dialogButton } = await mountUsers([account('A1')], {
       reply: () => answer(200, { data: { temporary_password: 'Kx7-p2Qm' } }),
     })
@@ -336,11 +336,9 @@ describe('users reset password', () => {
     expect(changes(sent)).toMatchObject([{ method: 'POST', path: '/users/A1/reset-password', body: undefined }])
     expect(dialog().text()).toContain(t('admin.temporary'))
     expect(dialog().get('[dir=ltr]').text()).toBe('Kx7-p2Qm')
-    expect(dialogButton('admin.confirm')).toBeUndefined()
+    expect(dialog().findAll('button')).toHaveLength(0)
     expect(lists(sent)).toHaveLength(1)
 
-    await dialogButton('admin.cancel')!.trigger('click')
-    await flushPromises()
     await press(0, 'admin.resetPassword')
     expect(dialog().text()).not.toContain('Kx7-p2Qm')
     expect(dialog().text()).toContain(t('admin.confirmReset'))
