@@ -43,10 +43,7 @@ void check_room(http::Context& ctx, std::int64_t size) {
   if (recent.files >= allowance.files_per_window || recent.bytes + size > allowance.bytes_per_window) {
     // Room comes back as the oldest upload of the hour leaves it.
     const std::int64_t wait = std::max<std::int64_t>(recent.oldest + upload_window_seconds - now, 1);
-    http::Error error(429, "UPLOADS_TOO_FAST", {{"file", "uploads_too_fast"}},
-                      {{"wait", http::minutes_text((wait + 59) / 60, ctx.lang)}});
-    error.headers.emplace_back("Retry-After", std::to_string(wait));
-    throw error;
+    throw http::too_many("UPLOADS_TOO_FAST", wait, ctx.lang, {{"file", "uploads_too_fast"}});
   }
   if (allowance.stored_bytes > 0 && stored_bytes(ctx.db, user.id) + size > allowance.stored_bytes)
     throw http::Error(413, "STORAGE_FULL", {{"file", "storage_full"}});

@@ -32,9 +32,11 @@ struct Error : std::runtime_error {
   throw Error(422, "VALIDATION", {{field, code}});
 }
 
-// 429 with the wait in whole minutes in the message, in seconds in Retry-After.
-inline Error too_many(const std::string& code, long long wait_seconds, Lang lang) {
-  Error error(429, code, {}, {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});
+// 429 with the wait in whole minutes in the message, in seconds in Retry-After;
+// `fields` names the fields it is about, if any.
+inline Error too_many(const std::string& code, long long wait_seconds, Lang lang,
+                      std::map<std::string, std::string> fields = {}) {
+  Error error(429, code, std::move(fields), {{"wait", minutes_text((wait_seconds + 59) / 60, lang)}});
   error.headers.emplace_back("Retry-After", std::to_string(wait_seconds));
   return error;
 }
