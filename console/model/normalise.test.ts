@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { normalisePhone, normalisePlate } from './normalise'
+import { normalisePhone, normalisePlate, westernDigits } from './normalise'
 
 describe('normalisePhone', () => {
   it.each([
@@ -50,5 +50,19 @@ describe('normalisePlate', () => {
     ['ABC', 'ABC'],
   ])('%j becomes %j', (input, plate) => {
     expect(normalisePlate(input)).toBe(plate)
+  })
+})
+
+describe('westernDigits', () => {
+  it.each([
+    ['٢٥', '25'],
+    ['۰۱۲۳۴۵۶۷۸۹', '0123456789'],
+    ['١٢٫٥', '12.5'],
+    ['١٬٢٥٠٫٧٥', '1250.75'],
+    ['٠١٢٣-٤٥٦', '0123-456'],
+    ['12.5', '12.5'],
+    ['رقم ٣', 'رقم 3'],
+  ])('%s reads as %s', (typed, western) => {
+    expect(westernDigits(typed)).toBe(western)
   })
 })
