@@ -67,9 +67,14 @@ describe('in English', () => {
       '31/01/2027 — 28/02/2027',
     ],
     [
-      'a period ending at a time of day',
+      'a period ending at a time of day, which is its last moment',
       () => formatPeriod('2025-03-01T08:00:00+02:00', '2025-03-04T08:00:00+02:00'),
-      '01/03/2025, 08:00:00 — 03/03/2025, 08:00:00',
+      '01/03/2025, 08:00:00 — 04/03/2025, 08:00:00',
+    ],
+    [
+      'a period of hours',
+      () => formatPeriod('2025-03-01T10:00:00+02:00', '2025-03-01T14:00:00+02:00'),
+      '01/03/2025, 10:00:00 — 01/03/2025, 14:00:00',
     ],
   ])('%s', (_case, format, text) => {
     expect(format()).toBe(text)

@@ -53,18 +53,26 @@ function isKhartoumMidnight(ms: number): boolean {
   return (ms + khartoumOffset) % day === 0
 }
 
+function formatDays(from: number, to: number): string {
+  const dates = new Intl.DateTimeFormat(localeTag(), { ...dateOptions, timeZone: zone })
+  return dates.format(from) + separator + dates.format(to)
+}
+
 /** Two dates when both ends are midnights in Khartoum, else two points in time. */
 export function formatRange(start: PointInTime, end: PointInTime): string {
   const from = millis(start)
   const to = millis(end)
-  if (isKhartoumMidnight(from) && isKhartoumMidnight(to)) {
-    const dates = new Intl.DateTimeFormat(localeTag(), { ...dateOptions, timeZone: zone })
-    return dates.format(from) + separator + dates.format(to)
-  }
+  if (isKhartoumMidnight(from) && isKhartoumMidnight(to)) return formatDays(from, to)
   return formatTimestamp(from) + separator + formatTimestamp(to)
 }
 
-/** A period whose end is exclusive: the last day shown is the last day included. */
+/**
+ * A period whose end is exclusive, as bookings and payment periods are stored:
+ * whole days end on the last day of use; an end at a time of day is that time.
+ */
 export function formatPeriod(start: PointInTime, end: PointInTime): string {
-  return formatRange(start, millis(end) - day)
+  const from = millis(start)
+  const to = millis(end)
+  if (isKhartoumMidnight(from) && isKhartoumMidnight(to)) return formatDays(from, to - day)
+  return formatRange(from, to)
 }

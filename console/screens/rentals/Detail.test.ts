@@ -74,7 +74,7 @@ describe('vehicle page', () => {
       '2,000 SDG / Month',
     ])
     expect(wrapper.text()).toContain(t('rental.driverAvailable'))
-    expect(wrapper.find('.booking-form__busy').text()).toBe(`${t('rental.busy')}25/12/2026 — 27/12/2026`)
+    expect(wrapper.find('.booking-form__busy').text()).toBe(`${t('rental.busy')}25/12/2026 — 26/12/2026`)
     expect(wrapper.findAll('select[name=organization_id] option').map((option) => option.text())).toEqual(['Nile Traders', 'Sara'])
     expect((wrapper.find('select[name=unit]').element as HTMLSelectElement).value).toBe('day')
     const date = wrapper.find('input[name=date]')

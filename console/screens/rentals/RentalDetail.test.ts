@@ -52,7 +52,7 @@ describe('booking detail', () => {
     expect(wrapper.find('.rental__head .chip').text()).toBe('Waiting for payment')
     expect(wrapper.findAll('.booking p').map((line) => line.text().replace(/\s+/g, ' '))).toEqual([
       'Saloon car · 2019 · Khartoum · KH 1234',
-      '20/12/2026 — 23/12/2026',
+      '20/12/2026 — 22/12/2026',
       '3 × Day · With driver',
       `${t('orders.client')}: Nile Traders — +249911111111`,
       `${t('rental.owner')}: Omar Partner — +249922222222`,

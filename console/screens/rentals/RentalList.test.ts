@@ -37,7 +37,7 @@ describe('booking list', () => {
     const { wrapper, sent } = await mountRentals('/en/admin/rentals', server())
     expect(paths(sent)).toEqual(['/rentals?page=1'])
     expect(cards(wrapper)).toEqual([
-      ['#3001', 'Waiting for payment', '3,600 SDG', 'Saloon car · Khartoum', 'Nile Traders · 20/12/2026 — 23/12/2026'],
+      ['#3001', 'Waiting for payment', '3,600 SDG', 'Saloon car · Khartoum', 'Nile Traders · 20/12/2026 — 22/12/2026'],
       [
         '#3002',
         'In use',
