@@ -2,7 +2,8 @@
 // in the e-mail field, the skip link is the first stop and leads to the
 // content, a new screen puts focus on its heading while a filter change leaves
 // it in the search box, and a dialog takes focus, keeps Tab inside, closes on
-// Escape and gives focus back to the button that opened it.
+// Escape and gives focus back to the button that opened it, the page behind
+// inert while it is open.
 import { beforeAll, describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { consoleUrl } from './harness'
@@ -26,6 +27,8 @@ function focused(): Promise<string> {
   })
 }
 
+const pageInert = () => page.locator('#app').evaluate((root) => (root as HTMLElement).inert)
+
 const insideDialog = () => page.evaluate(() => document.activeElement?.closest('[role=dialog], [role=alertdialog]') !== null)
 
 /** Tabs forward and back through the open dialog; every stop stays inside it. */
@@ -45,9 +48,11 @@ async function dialogKeepsFocus(opener: Locator, role: 'dialog' | 'alertdialog',
   const dialog = page.getByRole(role)
   await dialog.waitFor()
   await expect.poll(focused).toMatch(firstStop)
+  expect(await pageInert()).toBe(true)
   await tabsStayInside(12)
   await page.keyboard.press('Escape')
   await dialog.waitFor({ state: 'detached' })
+  expect(await pageInert()).toBe(false)
   expect(await opener.evaluate((element) => element === document.activeElement)).toBe(true)
 }
 

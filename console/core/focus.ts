@@ -1,5 +1,6 @@
-// Where keyboard focus goes when a dialog opens or a screen changes.
-import { nextTick } from 'vue'
+// Where keyboard focus goes when a dialog opens or a screen changes, and
+// what it cannot reach while a modal is open.
+import { nextTick, onBeforeUnmount, watch } from 'vue'
 
 const fields = 'input:not([type="hidden"]), select, textarea'
 const controls = `${fields}, button, a[href], [tabindex]:not([tabindex="-1"])`
@@ -30,4 +31,26 @@ export function focusHeading(main: HTMLElement): void {
  */
 export function focusDialogOnShow(root: HTMLElement | null): void {
   void nextTick(() => root && focusDialog(root))
+}
+
+/** The modals open now; the page stays inert until the last one closes. */
+let openModals = 0
+
+function setPageInert() {
+  // Modals are drawn outside the app's root, so only the page behind goes inert.
+  const page = document.getElementById('app')
+  if (page) page.inert = openModals > 0
+}
+
+/** While `open` holds, the page behind the modal takes no clicks, keys or focus. */
+export function useInertPageWhile(open: () => boolean): void {
+  let holding = false
+  const hold = (wanted: boolean) => {
+    if (wanted === holding) return
+    holding = wanted
+    openModals += wanted ? 1 : -1
+    setPageInert()
+  }
+  watch(open, hold, { immediate: true })
+  onBeforeUnmount(() => hold(false))
 }
