@@ -183,3 +183,27 @@ describe.each([900, 1280])('at %i px', (width) => {
     })
   })
 })
+
+describe('a table wider than its frame at 900 px', () => {
+  it.each(langs)('in %s starts at the first column and shades the side with more, as it scrolls', async (lang) => {
+    const { page } = bench
+    await page.setViewportSize({ width: 900, height: 800 })
+    await open(page, `/${lang}/admin/audit-log`)
+    await page.locator(`html[lang=${lang}]`).waitFor({ state: 'attached' })
+    const frame = page.locator('.audit .data-table')
+    await frame.locator('tbody tr').first().waitFor()
+    const scroller = frame.locator('.data-table__scroll')
+    const edges = async () => {
+      const [box, first] = await Promise.all([scroller.boundingBox(), frame.locator('th').first().boundingBox()])
+      return lang === 'ar' ? box!.x + box!.width - (first!.x + first!.width) : first!.x - box!.x
+    }
+    expect(await edges()).toBe(0)
+    expect(await frame.getAttribute('data-more')).toBe('end')
+
+    // Scrolled to the far end: towards the left in Arabic.
+    await scroller.evaluate((box) => box.scrollBy({ left: (document.dir === 'rtl' ? -1 : 1) * box.scrollWidth }))
+    await expect.poll(() => frame.getAttribute('data-more')).toBe('start')
+    await scroller.evaluate((box) => box.scrollBy({ left: (document.dir === 'rtl' ? 1 : -1) * 40 }))
+    await expect.poll(() => frame.getAttribute('data-more')).toBe('start end')
+  })
+})
