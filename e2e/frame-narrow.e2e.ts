@@ -207,3 +207,7 @@ describe('a table wider than its frame at 900 px', () => {
     await expect.poll(() => frame.getAttribute('data-more')).toBe('start end')
   })
 })
+
+it('no screen reported a script error or a content-policy violation on the way', () => {
+  expect(bench.errors).toEqual([])
+})
