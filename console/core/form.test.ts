@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { h, nextTick } from 'vue'
 import { i18n } from '@/i18n'
-import { FormRunner } from './form'
+import { FormRunner, groupError } from './form'
 import { ApiError } from './transport'
 import Field from './Field.vue'
 import Pager from './Pager.vue'
@@ -66,6 +66,15 @@ describe('FormRunner', () => {
     const form = new FormRunner()
     await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', codes)))
     expect(form.fields).toEqual(texts)
+  })
+
+  it.each([
+    ['its own error alone', { items: 'too_small' }, 'Too short or too small'],
+    ['nothing while its entries show theirs', { 'items.0.name': 'required' }, ''],
+  ])('a list member shows %s', async (_, codes, shown) => {
+    const form = new FormRunner()
+    await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', codes)))
+    expect(groupError(form.fields, 'items')).toBe(shown)
   })
 
   it('shows field texts in the current language, and "check this field" for codes that language lacks', async () => {

@@ -28,6 +28,11 @@ export function fieldTexts(codes: Record<string, string>): Record<string, string
   return texts
 }
 
+/** A list member's own error, for a screen that shows its entries' errors at the entries: '' while they do. */
+export function groupError(fields: Record<string, string>, member: string): string {
+  return Object.keys(fields).some((name) => name.startsWith(`${member}.`)) ? '' : (fields[member] ?? '')
+}
+
 /** The server's refusal of a save or a decision made on a record read before someone else changed it. */
 const staleCode = 'STALE'
 

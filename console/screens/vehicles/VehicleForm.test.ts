@@ -47,7 +47,7 @@ const created = (request: SentRequest): Vehicle => {
   return record({ ...body, id: 'NEW', approval: 'under_review', prices: [], photo_url: null } as Partial<Vehicle>)
 }
 
-const field = (wrapper: VueWrapper, name: string) => wrapper.find(`[name=${name}]`)
+const field = (wrapper: VueWrapper, name: string) => wrapper.find(`[name="${name}"]`)
 const value = (wrapper: VueWrapper, name: string) => (field(wrapper, name).element as HTMLInputElement).value
 const save = async (wrapper: VueWrapper) => {
   await wrapper.find('form.vehicle__form').trigger('submit')
@@ -57,8 +57,8 @@ const save = async (wrapper: VueWrapper) => {
 async function fillNew(wrapper: VueWrapper) {
   await field(wrapper, 'plate').setValue('krt 77')
   await field(wrapper, 'city_id').setValue('C3')
-  await field(wrapper, 'price_month').setValue('400000')
-  await field(wrapper, 'price_hour').setValue('900')
+  await field(wrapper, 'prices.month').setValue('400000')
+  await field(wrapper, 'prices.hour').setValue('900')
   await choose(field(wrapper, 'photo'), 'car.png', 'image/png')
   await choose(field(wrapper, 'licence'), 'licence.pdf', 'application/pdf')
 }
@@ -151,9 +151,9 @@ describe('vehicle form, new vehicle by staff', () => {
     expect(wrapper.find('.vehicle__form .form-error').text()).toBe('Check the fields.')
     const errorAt = (name: string) => field(wrapper, name).element.closest('.field')!.querySelector('.field-error')?.textContent
     expect(errorAt('plate')).toBe(t('errors.fields.taken'))
-    expect(errorAt('price_hour')).toBe(t('errors.fields.too_small'))
+    expect(errorAt('prices.hour')).toBe(t('errors.fields.too_small'))
     expect(value(wrapper, 'plate')).toBe('krt 77')
-    expect(value(wrapper, 'price_month')).toBe('400000')
+    expect(value(wrapper, 'prices.month')).toBe('400000')
 
     refusal = undefined
     await save(wrapper)
@@ -218,7 +218,7 @@ describe('vehicle form, existing vehicle', () => {
     expect(value(wrapper, 'plate')).toBe('KRT V1')
     expect(value(wrapper, 'city_id')).toBe('C2')
     expect(value(wrapper, 'year')).toBe('2019')
-    expect(['hour', 'day', 'month'].map((unit) => value(wrapper, `price_${unit}`))).toEqual(['', '25000', '600000.5'])
+    expect(['hour', 'day', 'month'].map((unit) => value(wrapper, `prices.${unit}`))).toEqual(['', '25000', '600000.5'])
     expect((field(wrapper, 'photo').element as HTMLInputElement).required).toBe(false)
     expect((field(wrapper, 'licence').element as HTMLInputElement).required).toBe(true)
     expect(wrapper.find('.vehicle__owner').text()).toBe('Nile Traders — 0912345678')
@@ -273,14 +273,14 @@ describe('vehicle form, existing vehicle', () => {
       request.path === '/vehicles/V1/pause' ? answer(200, { data: { ...vehicle, service_status: 'paused' } }) : undefined,
     )
     await field(wrapper, 'plate').setValue('EDITED')
-    await field(wrapper, 'price_hour').setValue('5')
+    await field(wrapper, 'prices.hour').setValue('5')
     await wrapper.find('.vehicle > div > button').trigger('click')
     expect(wrapper.find('.vehicle > div > button').attributes('disabled')).toBeDefined()
     await flushPromises()
     expect(calls(sent).at(-1)).toBe('POST /vehicles/V1/pause')
     expect(sent.at(-1)!.body).toEqual({})
     expect(value(wrapper, 'plate')).toBe('KRT V1')
-    expect(value(wrapper, 'price_hour')).toBe('')
+    expect(value(wrapper, 'prices.hour')).toBe('')
     expect(wrapper.find('.vehicle > div > button').text()).toBe('Offer it again')
     expect(wrapper.find('.vehicle__head').text()).toContain('Not offered')
   })
@@ -350,7 +350,7 @@ describe('vehicle form, existing vehicle', () => {
     ])
     expect(wrapper.find('h1').text()).toBe('Add a vehicle')
     expect(value(wrapper, 'plate')).toBe('')
-    expect(value(wrapper, 'price_month')).toBe('')
+    expect(value(wrapper, 'prices.month')).toBe('')
     expect(wrapper.findAll('.form-error, .field-error, .review, .vehicle__owner')).toHaveLength(0)
   })
 
