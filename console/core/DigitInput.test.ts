@@ -78,6 +78,13 @@ describe('NumberInput', () => {
     expect(element.validity.customError).toBe(code !== '')
   })
 
+  it('once left, shows the number as it is held', async () => {
+    const { input, element } = mountNumber('')
+    await input.setValue('١٥٠٠٫٥٠')
+    await input.trigger('change')
+    expect(element.value).toBe('1500.5')
+  })
+
   it('shows a value the screen sets and checks it', async () => {
     const { value, element } = mountNumber(5, { max: 10 })
     expect(element.value).toBe('5')
