@@ -137,6 +137,23 @@ describe('vehicle form, new vehicle by staff', () => {
     expect(sent.find((request) => request.path === '/vehicles')!.body).not.toHaveProperty('owner_id')
   })
 
+  it.each([
+    ['the second filled price of the list', { 'prices.1.price': 'too_big' }, [undefined, undefined, 'too_big']],
+    ['the prices as a whole', { prices: 'too_small' }, ['too_small', undefined, undefined]],
+  ])('a refusal of %s shows at its box', async (_, fields, shown) => {
+    const refusal = answer(422, { error: { code: 'VALIDATION', message: 'Check the fields.', fields } })
+    const { wrapper } = await mountVehicles(
+      VehicleForm,
+      '/en/admin/vehicles/new',
+      server((request) => (request.path === '/vehicles' ? refusal : undefined)),
+    )
+    // The hour and month boxes are filled: the month's price is the list's second entry.
+    await fillNew(wrapper)
+    await save(wrapper)
+    const errorAt = (name: string) => field(wrapper, name).element.closest('.field')!.querySelector('.field-error')?.textContent
+    expect(['prices.hour', 'prices.day', 'prices.month'].map(errorAt)).toEqual(shown.map((code) => code && t(`errors.fields.${code}`)))
+  })
+
   it('a refused save shows each error at its field, keeps the input, and uploads the chosen files again', async () => {
     let refusal: Response | undefined = answer(422, {
       error: { code: 'VALIDATION', message: 'Check the fields.', fields: { plate: 'taken', prices: 'too_small' } },
