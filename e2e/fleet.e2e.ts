@@ -33,7 +33,7 @@ async function openRequest(id: string) {
 async function pick(plate: string, price: string) {
   const line = page.locator('.offer-line').filter({ hasText: plate })
   await line.getByRole('checkbox').check()
-  await line.getByRole('spinbutton', { name: 'Price' }).fill(price)
+  await line.getByRole('textbox', { name: 'Price' }).fill(price)
   expect(await line.getByRole('combobox', { name: 'Price per' }).inputValue()).toBe('day')
 }
 

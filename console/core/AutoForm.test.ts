@@ -26,7 +26,8 @@ const save = () => vi.fn<(body: Body) => Promise<unknown>>(async () => undefined
 
 function mountForm(record: Row, saving = save(), fields = member) {
   const wrapper = mount(AutoForm, {
-    props: { fields, record, save: saving },
+    // The currency is a required choice.
+    props: { fields, record: { currency: 'SDG', ...record }, save: saving },
     global: { plugins: [i18n] },
     attachTo: document.body,
   })
@@ -82,7 +83,7 @@ describe('AutoForm', () => {
     expect(fieldText(wrapper, 'name_ar')).toContain(t('admin.fields.name_ar'))
     expect(fieldText(wrapper, 'bio')).toContain('Biography')
     expect(input(wrapper, 'bio').attributes('rows')).toBe('5')
-    expect(input(wrapper, 'sort').attributes()).toMatchObject({ type: 'number', step: 'any' })
+    expect(input(wrapper, 'sort').attributes()).toMatchObject({ type: 'text', inputmode: 'decimal', dir: 'ltr' })
     expect(input(wrapper, 'photo_file_id').attributes('accept')).toBe('image/jpeg,image/png,image/webp')
     expect(fieldText(wrapper, 'published')).toContain(t('admin.fields.published'))
     expect(wrapper.find('button[type=submit]').text()).toBe(t('admin.save'))

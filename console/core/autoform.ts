@@ -17,6 +17,8 @@ export interface FieldSpec {
   nullable?: boolean
   /** A machine value (phone numbers, an e-mail, a version) that reads left to right in Arabic too. */
   ltr?: boolean
+  /** Digits typed in Arabic script are kept as 0–9 (an account number, a version). */
+  digits?: boolean
 }
 
 export type Row = Record<string, unknown>

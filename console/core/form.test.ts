@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { h, nextTick } from 'vue'
 import { i18n } from '@/i18n'
-import { FormRunner } from './form'
+import { FormRunner, groupError } from './form'
 import { ApiError } from './transport'
 import Field from './Field.vue'
 import Pager from './Pager.vue'
@@ -47,6 +47,34 @@ describe('FormRunner', () => {
     expect(form.error).toBe('Check the form')
     expect(form.fields).toEqual({ phone: 'Already used', email: 'Check this field', name: 'Check this field' })
     expect([form.busy, form.done]).toEqual([false, false])
+  })
+
+  it.each([
+    ['a list entry', { 'prices.0.price': 'too_big' }, { 'prices.0.price': 'Too long or too large', prices: 'Too long or too large' }],
+    ['a record member', { 'driver_prices.day': 'too_small' }, { 'driver_prices.day': 'Too short or too small', driver_prices: 'Too short or too small' }],
+    [
+      'a member with an error of its own',
+      { items: 'too_small', 'items.1.name': 'required' },
+      { items: 'Too short or too small', 'items.1.name': 'Required' },
+    ],
+    [
+      'two entries of one member, the first told',
+      { 'matches.0.price': 'too_big', 'matches.2.price': 'required' },
+      { 'matches.0.price': 'Too long or too large', 'matches.2.price': 'Required', matches: 'Too long or too large' },
+    ],
+  ])('shows the error of %s under its top-level member too', async (_, codes, texts) => {
+    const form = new FormRunner()
+    await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', codes)))
+    expect(form.fields).toEqual(texts)
+  })
+
+  it.each([
+    ['its own error alone', { items: 'too_small' }, 'Too short or too small'],
+    ['nothing while its entries show theirs', { 'items.0.name': 'required' }, ''],
+  ])('a list member shows %s', async (_, codes, shown) => {
+    const form = new FormRunner()
+    await form.run(() => Promise.reject(new ApiError(422, 'VALIDATION', 'x', codes)))
+    expect(groupError(form.fields, 'items')).toBe(shown)
   })
 
   it('shows field texts in the current language, and "check this field" for codes that language lacks', async () => {

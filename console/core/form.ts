@@ -13,6 +13,26 @@ export function fieldErrorText(code: string): string {
   return i18n.global.t(hasKey(key) ? key : 'errors.fields.invalid')
 }
 
+/**
+ * The text of each field error under its name and, for a nested member
+ * (`prices.0.price`, `driver_prices.day`), also under its top-level member
+ * unless that has an error of its own: most screens show only that one.
+ */
+export function fieldTexts(codes: Record<string, string>): Record<string, string> {
+  const texts: Record<string, string> = {}
+  for (const [name, code] of Object.entries(codes)) texts[name] = fieldErrorText(code)
+  for (const [name, code] of Object.entries(codes)) {
+    const top = name.split('.')[0]!
+    if (!(top in texts)) texts[top] = fieldErrorText(code)
+  }
+  return texts
+}
+
+/** A list member's own error, for a screen that shows its entries' errors at the entries: '' while they do. */
+export function groupError(fields: Record<string, string>, member: string): string {
+  return Object.keys(fields).some((name) => name.startsWith(`${member}.`)) ? '' : (fields[member] ?? '')
+}
+
 /** The server's refusal of a save or a decision made on a record read before someone else changed it. */
 const staleCode = 'STALE'
 
@@ -58,11 +78,18 @@ export class FormRunner {
         this.error = error.message
         this.stale = error.code === staleCode
         this.conflict = error.status === 409
-        for (const [name, code] of Object.entries(error.fields)) this.fields[name] = fieldErrorText(code)
+        this.fields = fieldTexts(error.fields)
       }
       return false
     } finally {
       if (latest()) this.busy = false
     }
+  }
+
+  /** The console's own check refused the form: its field texts and the server's words for that, nothing sent. */
+  refuse(codes: Record<string, string>) {
+    Object.assign(this, { done: false, stale: false, conflict: false })
+    this.error = i18n.global.t('errors.checkFields')
+    this.fields = fieldTexts(codes)
   }
 }

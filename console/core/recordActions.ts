@@ -1,5 +1,5 @@
-// What a record's detail screen does around its record: the staff notes, one
-// runner for every action, and the reload after each action whether it
+// What a record's detail screen does around its record: the staff notes with
+// their own runner, one runner for every action, and the reload after each action whether it
 // worked or not, so the screen shows the record as it is now.
 import { computed, reactive, ref } from 'vue'
 import { FormRunner } from './form'
@@ -17,6 +17,8 @@ export interface StaffNote {
 export function useRecordActions(path: () => string, fetchRecord: () => Promise<void>) {
   const notes = ref<StaffNote[]>([])
   const actions = new FormRunner()
+  // A refused note is told at the note box, not with the record's actions.
+  const noteForm = new FormRunner()
   const state = reactive({ reloading: false })
   const busy = computed(() => actions.busy || state.reloading)
 
@@ -43,7 +45,7 @@ export function useRecordActions(path: () => string, fetchRecord: () => Promise<
 
   /** True when the note was added; the notes are then fetched again. */
   async function addNote(body: string): Promise<boolean> {
-    if (!(await actions.run(() => apiRequest('POST', `${path()}/notes`, { body })))) return false
+    if (!(await noteForm.run(() => apiRequest('POST', `${path()}/notes`, { body })))) return false
     try {
       await fetchNotes()
     } catch (error) {
@@ -52,5 +54,5 @@ export function useRecordActions(path: () => string, fetchRecord: () => Promise<
     return true
   }
 
-  return { notes, actions, busy, fetchNotes, reload, act, addNote }
+  return { notes, actions, noteForm, busy, fetchNotes, reload, act, addNote }
 }

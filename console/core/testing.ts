@@ -2,8 +2,8 @@
 // `fetch`, a reset of the core's shared state between tests, and screens
 // mounted behind a router for a signed-in user.
 import { afterEach, beforeEach, vi } from 'vitest'
-import { flushPromises, mount } from '@vue/test-utils'
-import { h } from 'vue'
+import { flushPromises, mount, type DOMWrapper } from '@vue/test-utils'
+import { h, nextTick } from 'vue'
 import { RouterView, createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
 import { i18n, type Locale } from '@/i18n'
 import { hooks, type PlatformHooks } from './hooks'
@@ -24,6 +24,18 @@ export type Handler = (request: SentRequest) => Answer | Promise<Answer>
 
 /** The requests sent, each as its method and path: what a test compares. */
 export const calls = (sent: SentRequest[]) => sent.map((request) => `${request.method} ${request.path}`)
+
+/** What a number box's own check says of each typed text ('' when it takes it); the box is left empty. */
+export async function numberFaults(box: DOMWrapper<Element>, texts: string[]): Promise<string[]> {
+  const faults: string[] = []
+  for (const text of texts) {
+    await box.setValue(text)
+    await nextTick()
+    faults.push((box.element as HTMLInputElement).validationMessage)
+  }
+  await box.setValue('')
+  return faults
+}
 
 /** A screen that draws nothing, on the routes a tested screen links to. */
 export const Blank = { render: () => null }

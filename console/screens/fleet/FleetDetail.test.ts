@@ -229,7 +229,8 @@ describe('fleet request detail', () => {
     await wrapper.find('.offer-editor').trigger('submit')
     await flushPromises()
     expect(calls(sent).slice(-2)).toEqual(['POST /fleet-requests/F1/matches', 'GET /fleet-requests/F1'])
-    expect(wrapper.find('.fleet__error').text()).toBe(`Not free: KRT 1004 — ${t('errors.fields.not_whole_months')}`)
+    expect(wrapper.find('.fleet__error').text()).toBe('Not free: KRT 1004')
+    expect(wrapper.find('.offer-editor .field-error').text()).toBe(t('errors.fields.not_whole_months'))
     expect(wrapper.find<HTMLInputElement>('.offer-line__price input').element.value).toBe('41000')
   })
 

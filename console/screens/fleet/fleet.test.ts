@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { freshScreenEachTest, t } from '@/core/testing'
-import { fleetBody, fleetListAddress, listedPrices, offerBody, openOffer, periodTitle, plainNumber, type FreeVehicle } from './fleet'
+import { fleetBody, fleetListAddress, listedPrices, offerBody, openOffer, periodTitle, type FreeVehicle } from './fleet'
 import { freeVehicle } from './testing'
 
 freshScreenEachTest()
@@ -28,20 +28,20 @@ describe('offer editor state', () => {
     const draft = openOffer({ currency: 'USD', matches }, free)
     expect(draft.currency).toBe('USD')
     expect(draft.lines.map((line) => [line.vehicle.id, line.picked, line.unit, line.price])).toEqual([
-      ['A', true, 'day', '40000.5'],
+      ['A', true, 'day', 40000.5],
       ['B', false, 'day', ''],
-      ['C', true, 'month', '1200000'],
+      ['C', true, 'month', 1200000],
     ])
   })
 
   it('sends the picked vehicles in the listed order with prices as numbers', () => {
     const draft = openOffer({ currency: 'USD', matches: [] }, free)
     draft.lines[2]!.picked = true
-    draft.lines[2]!.price = '950.25'
+    draft.lines[2]!.price = 950.25
     draft.lines[2]!.unit = 'month'
     draft.lines[0]!.picked = true
     draft.lines[0]!.price = 120
-    draft.lines[1]!.price = '77' // typed, then left unpicked
+    draft.lines[1]!.price = 77 // typed, then left unpicked
     expect(offerBody(draft)).toEqual({
       currency: 'USD',
       matches: [
@@ -49,15 +49,6 @@ describe('offer editor state', () => {
         { vehicle_id: 'C', unit: 'month', price: 950.25 },
       ],
     })
-  })
-
-  it.each([
-    ['40000.00', '40000'],
-    ['40000.50', '40000.5'],
-    [1500, '1500'],
-    ['0.25', '0.25'],
-  ])('plainNumber(%j) = %s', (value, expected) => {
-    expect(plainNumber(value)).toBe(expected)
   })
 })
 

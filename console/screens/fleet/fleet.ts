@@ -83,18 +83,13 @@ export function fleetListAddress(page: number, status: string, overdue: boolean)
   ])
 }
 
-/** An amount as a plain number for a price box: 40000.50 becomes "40000.5". */
-export function plainNumber(value: Amount): string {
-  return String(Number(value))
-}
-
 /** One free vehicle in the editor: picked or not, with the price as typed. */
 export interface OfferLine {
   vehicle: FreeVehicle
   picked: boolean
   unit: OfferUnit
-  /** As typed; a number box hands over a number once something is typed. */
-  price: string | number
+  /** Empty until a price is typed. */
+  price: number | ''
 }
 
 export interface OfferDraft {
@@ -113,7 +108,7 @@ export function openOffer(request: Pick<FleetRequest, 'currency' | 'matches'>, f
     lines: free.map((vehicle) => {
       const match = offered.get(vehicle.id)
       return match
-        ? { vehicle, picked: true, unit: match.unit, price: plainNumber(match.price) }
+        ? { vehicle, picked: true, unit: match.unit, price: Number(match.price) }
         : { vehicle, picked: false, unit: 'day', price: '' }
     }),
   }

@@ -3,6 +3,7 @@ import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { answer, calls, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
 import OrderDetail from './OrderDetail.vue'
 import { mountScreen } from './testing'
+import { pickFile } from '@/screens/payments/testing'
 
 // The payment box is its own piece; here only its signal counts.
 vi.mock('@/screens/payments/PaymentBox.vue', async () => ({
@@ -73,8 +74,7 @@ function button(wrapper: VueWrapper, label: string) {
 function choosePhoto(wrapper: VueWrapper) {
   const input = wrapper.find('input[type=file]')
   const photo = new File(['jpeg'], 'goods.jpg', { type: 'image/jpeg' })
-  Object.defineProperty(input.element, 'files', { value: [photo] })
-  return input.trigger('change')
+  return pickFile(input, photo)
 }
 
 describe('order detail', () => {

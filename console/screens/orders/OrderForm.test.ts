@@ -123,6 +123,8 @@ describe('order form, staff order', () => {
     }
     const { wrapper } = await mountScreen(OrderForm, '/en/admin/orders/new', server(() => answer(422, refusal)))
     expect((wrapper.find('details').element as HTMLDetailsElement).open).toBe(false)
+    await wrapper.find('select[name=organization_id]').setValue('ORG2')
+    await fill(wrapper)
     await send(wrapper)
     expect(wrapper.findAll('.field-error').map((error) => error.text())).toEqual([
       t('errors.fields.too_heavy'),

@@ -85,12 +85,12 @@ export function categoryForWeight(weight: number, rows: CategoryRow[]): string |
 
 export interface OrderFields {
   /** As typed: a number box gives a number, or "" when empty. */
-  weight_kg: number | string
+  weight_kg: number | ''
   category: string
   recipient_name: string
   recipient_phone: string
   content: string
-  quantity: number | string
+  quantity: number | ''
   notes: string
   organization_id: string
 }

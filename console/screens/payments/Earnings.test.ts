@@ -165,15 +165,16 @@ describe('payout dialog', () => {
     const { dialog } = await openFor(0, (request) =>
       request.method === 'POST'
         ? answer(422, {
-            error: { code: 'VALIDATION', message: 'Check the form.', fields: { reference: 'required', paid_at: 'too_big' } },
+            error: { code: 'VALIDATION', message: 'Check the form.', fields: { reference: 'taken', paid_at: 'too_big' } },
           })
         : undefined,
     )
+    await dialog().get('input[name=reference]').setValue('TRX-1')
     await dialog().get('form').trigger('submit')
     await flushPromises()
     expect(dialog().get('.form-error').text()).toBe('Check the form.')
     expect(dialog().findAll('.field-error').map((error) => error.text())).toEqual([
-      t('errors.fields.required'),
+      t('errors.fields.taken'),
       t('errors.fields.too_big'),
     ])
   })

@@ -34,6 +34,9 @@ export async function mountScreen(screen: Component, handler: Handler, props: Re
 
 /** Picks the file in the file field and lets the screen see it. */
 export async function pickFile(input: { element: Element; trigger(event: string): Promise<void> }, file: File) {
-  Object.defineProperty(input.element, 'files', { value: [file], configurable: true })
+  // Through a DataTransfer, as the browser does, so the box's own check sees the file.
+  const transfer = new DataTransfer()
+  transfer.items.add(file)
+  ;(input.element as HTMLInputElement).files = transfer.files
   await input.trigger('change')
 }

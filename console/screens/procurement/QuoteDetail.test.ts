@@ -265,8 +265,8 @@ describe('quote request detail for other roles', () => {
     expect(button(wrapper, t('quotes.submit')).exists()).toBe(true)
 
     await wrapper.find('select[name=currency]').setValue('USD')
-    await wrapper.find('input[name=price-I1]').setValue('0.1')
-    await wrapper.find('input[name=price-I2]').setValue('0.35')
+    await wrapper.find('input[name="lines.0.unit_price"]').setValue('0.1')
+    await wrapper.find('input[name="lines.1.unit_price"]').setValue('0.35')
     expect(wrapper.find('.my-quote__total').text()).toBe('Total: 1.7 USD')
 
     world.post = () => {
@@ -287,7 +287,7 @@ describe('quote request detail for other roles', () => {
     expect(calls(sent).at(-1)).toBe('GET /quote-requests/Q1')
     expect(wrapper.find('.my-quote [role=status]').text()).toBe(t('account.saved'))
     // Prefilled from the saved quote, which now has a total.
-    expect((wrapper.find('input[name=price-I2]').element as HTMLInputElement).value).toBe('25')
+    expect((wrapper.find('input[name="lines.1.unit_price"]').element as HTMLInputElement).value).toBe('25')
     expect(button(wrapper, t('quotes.update')).exists()).toBe(true)
   })
 
@@ -298,13 +298,13 @@ describe('quote request detail for other roles', () => {
       post: () => answer(422, { error: { code: 'VALIDATION', message: 'Check', fields: { 'lines.1.unit_price': 'too_small' } } }),
     }
     const { wrapper, sent } = await mountScreen(QuoteDetail, '/en/quotes/Q1', server(world), 'supplier')
-    await wrapper.find('input[name=price-I1]').setValue('5')
-    await wrapper.find('input[name=price-I2]').setValue('0.001')
+    await wrapper.find('input[name="lines.0.unit_price"]').setValue('5')
+    await wrapper.find('input[name="lines.1.unit_price"]').setValue('0.5')
     await wrapper.find('.my-quote').trigger('submit')
     await flushPromises()
     expect(calls(sent).at(-1)).toBe('PUT /quote-requests/Q1/my-quote')
-    expect(wrapper.find('input[name=price-I2]').element.closest('.field')!.textContent).toContain(t('errors.fields.too_small'))
-    expect((wrapper.find('input[name=price-I1]').element as HTMLInputElement).value).toBe('5')
+    expect(wrapper.find('input[name="lines.1.unit_price"]').element.closest('.field')!.textContent).toContain(t('errors.fields.too_small'))
+    expect((wrapper.find('input[name="lines.0.unit_price"]').element as HTMLInputElement).value).toBe('5')
   })
 
   it('after the award a supplier sees its total and note; the client only the line about the result', async () => {

@@ -29,14 +29,14 @@ const itemRows = (wrapper: VueWrapper) => wrapper.findAll('.quote-item')
 async function fillItem(wrapper: VueWrapper, index: number, name: string, quantity: string) {
   const row = itemRows(wrapper)[index]!
   await row.find('input[type=text]').setValue(name)
-  await row.find('input[type=number]').setValue(quantity)
+  await row.find('input[name$=".quantity"]').setValue(quantity)
 }
 
 describe('quote request form', () => {
   it('items: one to start; Remove only with more than one; the rest keep their input', async () => {
     const { wrapper } = await mountScreen(QuoteForm, '/en/admin/quotes/new', server())
     expect(itemRows(wrapper)).toHaveLength(1)
-    expect(itemRows(wrapper)[0]!.find<HTMLInputElement>('input[type=number]').element.value).toBe('1')
+    expect(itemRows(wrapper)[0]!.find<HTMLInputElement>('input[name$=".quantity"]').element.value).toBe('1')
     expect(itemRows(wrapper)[0]!.find('select').element.value).toBe('unit')
     expect(wrapper.text()).not.toContain(t('quotes.remove'))
 
@@ -91,7 +91,7 @@ describe('quote request form', () => {
     await button(wrapper, t('quotes.add')).trigger('click')
     await fillItem(wrapper, 0, 'Rice', '1')
     await fillItem(wrapper, 1, 'Oil', '1')
-    await fillItem(wrapper, 2, 'Salt', '0.001')
+    await fillItem(wrapper, 2, 'Salt', '0.5')
     await wrapper.find('select[name=delivery_city_id]').setValue('C1')
     await wrapper.find('form').trigger('submit')
     await flushPromises()

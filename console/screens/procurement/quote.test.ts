@@ -79,7 +79,7 @@ describe('new request body', () => {
   it('quantities as numbers; empty optional members and the client when not asked for are left out', () => {
     const draft = { ...emptyDraft(), delivery_city_id: 'C1', organization_id: 'O1' }
     draft.items = [
-      { name: 'Rice', quantity: '2.5', unit: 'kg' },
+      { name: 'Rice', quantity: 2.5, unit: 'kg' },
       { name: 'Oil', quantity: 1, unit: 'unit' },
     ]
     expect(requestBody(draft, true)).toEqual({

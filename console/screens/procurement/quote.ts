@@ -169,7 +169,7 @@ export function runningTotal(items: readonly QuoteItem[], prices: Record<string,
 
 export interface ItemDraft {
   name: string
-  quantity: Decimal
+  quantity: number | ''
   unit: Unit
 }
 

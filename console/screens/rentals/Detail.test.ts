@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, resetCore, type SentRequest, t } from '@/core/testing'
+import { answer, calls, numberFaults, resetCore, type SentRequest, t } from '@/core/testing'
 import { khartoumToday } from '@/core/format'
 import { mountRentals } from './testing'
 
@@ -81,7 +81,8 @@ describe('vehicle page', () => {
     expect((date.element as HTMLInputElement).value).toBe(khartoumToday())
     expect(date.attributes('min')).toBe(khartoumToday())
     expect(wrapper.find('input[name=time]').exists()).toBe(false)
-    expect(wrapper.find('input[name=duration]').attributes('max')).toBe('365')
+    expect(await numberFaults(wrapper.find('input[name=duration]'), ['365', '366'])).toEqual(['', 'too_big'])
+    await wrapper.find('input[name=duration]').setValue('1')
     expect(preview(wrapper)).toBe('100 SDG')
   })
 
@@ -89,7 +90,7 @@ describe('vehicle page', () => {
     const { wrapper } = await mountRentals('/en/vehicles/V1', server({ prices: [dayAndMonth[2]] }), 'organization')
     expect((wrapper.find('select[name=unit]').element as HTMLSelectElement).value).toBe('month')
     const duration = wrapper.find('input[name=duration]')
-    expect([duration.attributes('min'), duration.attributes('max')]).toEqual(['1', '24'])
+    expect(await numberFaults(duration, ['0', '1', '24', '25', '1.5'])).toEqual(['too_small', '', '', 'too_big', 'not_multiple_of'])
     expect(wrapper.find('label:has(input[name=duration])').text()).toContain('Duration (Month)')
     expect(wrapper.find('input[name=time]').exists()).toBe(false)
     expect(wrapper.find('input[name=with_driver]').exists()).toBe(false)

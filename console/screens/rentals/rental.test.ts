@@ -35,7 +35,7 @@ describe('booking form rules', () => {
     ['day: the date alone, notes kept', { unit: 'day', time: '14:30', notes: 'Airport' }, false, { start_at: '2026-12-20', notes: 'Airport' }],
     ['staff: the client', { organization_id: 'ORG' }, true, { start_at: '2026-12-20', organization_id: 'ORG' }],
   ] as const)('body: %s', (_, change, forClient, expected) => {
-    const fields = { ...emptyBooking('2026-12-20'), duration: '4', ...change }
+    const fields = { ...emptyBooking('2026-12-20'), duration: 4, ...change }
     const body = bookingBody('V1', fields, forClient)
     expect(body).toEqual({
       vehicle_id: 'V1',

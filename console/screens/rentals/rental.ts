@@ -85,8 +85,8 @@ export interface BookingFields {
   date: string
   /** HH:MM, sent only for hours. */
   time: string
-  /** As typed: a number box gives a number, or "" when emptied. */
-  duration: number | string
+  /** Empty while the box is. */
+  duration: number | ''
   with_driver: boolean
   notes: string
   organization_id: string

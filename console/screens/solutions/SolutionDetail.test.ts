@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { hooks } from '@/core/hooks'
 import { i18n } from '@/i18n'
-import { answer, calls, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, numberFaults, type SentRequest, t } from '@/core/testing'
 import { answerDialog, button, question } from '@/screens/procurement/testing'
 import { mountSolutions, solution } from './testing'
 
@@ -258,8 +258,13 @@ describe('solution detail: actions', () => {
     expect(field(wrapper, 'amount').value).toBe('1500.5')
     expect(field(wrapper, 'currency').value).toBe('USD')
     expect(field(wrapper, 'note').value).toBe('Delivery included')
-    expect(field(wrapper, 'amount').min).toBe('1')
-    expect(field(wrapper, 'amount').step).toBe('0.01')
+    expect(await numberFaults(form.find('[name=amount]'), ['0.99', '1', '1000000000', '1000000001', '1.001'])).toEqual([
+      'too_small',
+      '',
+      '',
+      'too_big',
+      'not_multiple_of',
+    ])
 
     await form.find('[name=amount]').setValue('1750.25')
     await form.find('[name=currency]').setValue('SDG')

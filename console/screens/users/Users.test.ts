@@ -410,18 +410,18 @@ describe('new user dialog', () => {
   it('a refusal shows the error and each field error at its field, keeping what was typed', async () => {
     const { wrapper, dialog, fill, submitDialog } = await openNew('admin', () =>
       refusal('VALIDATION', 'Check the form.', {
-        organization_name: 'required',
+        organization_name: 'too_big',
         phone: 'taken',
         email: 'invalid_format',
         password: 'too_long',
       }),
     )
-    await fill(person)
+    await fill({ organization_name: 'Nile Traders', ...person })
     await submitDialog()
     expect(dialog().get('.form-error').text()).toBe('Check the form.')
     const errorAt = (name: string) => dialog().get(`[name=${name}]`).element.closest('label')!.querySelector('.field-error')?.textContent
     expect(['organization_name', 'name', 'phone', 'password', 'email'].map(errorAt)).toEqual([
-      'Required',
+      'Too long or too large',
       undefined,
       'Already used',
       'Check this field',

@@ -47,7 +47,7 @@ const created = (request: SentRequest): Vehicle => {
   return record({ ...body, id: 'NEW', approval: 'under_review', prices: [], photo_url: null } as Partial<Vehicle>)
 }
 
-const field = (wrapper: VueWrapper, name: string) => wrapper.find(`[name=${name}]`)
+const field = (wrapper: VueWrapper, name: string) => wrapper.find(`[name="${name}"]`)
 const value = (wrapper: VueWrapper, name: string) => (field(wrapper, name).element as HTMLInputElement).value
 const save = async (wrapper: VueWrapper) => {
   await wrapper.find('form.vehicle__form').trigger('submit')
@@ -57,8 +57,8 @@ const save = async (wrapper: VueWrapper) => {
 async function fillNew(wrapper: VueWrapper) {
   await field(wrapper, 'plate').setValue('krt 77')
   await field(wrapper, 'city_id').setValue('C3')
-  await field(wrapper, 'price_month').setValue('400000')
-  await field(wrapper, 'price_hour').setValue('900')
+  await field(wrapper, 'prices.month').setValue('400000')
+  await field(wrapper, 'prices.hour').setValue('900')
   await choose(field(wrapper, 'photo'), 'car.png', 'image/png')
   await choose(field(wrapper, 'licence'), 'licence.pdf', 'application/pdf')
 }
@@ -137,6 +137,23 @@ describe('vehicle form, new vehicle by staff', () => {
     expect(sent.find((request) => request.path === '/vehicles')!.body).not.toHaveProperty('owner_id')
   })
 
+  it.each([
+    ['the second filled price of the list', { 'prices.1.price': 'too_big' }, [undefined, undefined, 'too_big']],
+    ['the prices as a whole', { prices: 'too_small' }, ['too_small', undefined, undefined]],
+  ])('a refusal of %s shows at its box', async (_, fields, shown) => {
+    const refusal = answer(422, { error: { code: 'VALIDATION', message: 'Check the fields.', fields } })
+    const { wrapper } = await mountVehicles(
+      VehicleForm,
+      '/en/admin/vehicles/new',
+      server((request) => (request.path === '/vehicles' ? refusal : undefined)),
+    )
+    // The hour and month boxes are filled: the month's price is the list's second entry.
+    await fillNew(wrapper)
+    await save(wrapper)
+    const errorAt = (name: string) => field(wrapper, name).element.closest('.field')!.querySelector('.field-error')?.textContent
+    expect(['prices.hour', 'prices.day', 'prices.month'].map(errorAt)).toEqual(shown.map((code) => code && t(`errors.fields.${code}`)))
+  })
+
   it('a refused save shows each error at its field, keeps the input, and uploads the chosen files again', async () => {
     let refusal: Response | undefined = answer(422, {
       error: { code: 'VALIDATION', message: 'Check the fields.', fields: { plate: 'taken', prices: 'too_small' } },
@@ -151,9 +168,9 @@ describe('vehicle form, new vehicle by staff', () => {
     expect(wrapper.find('.vehicle__form .form-error').text()).toBe('Check the fields.')
     const errorAt = (name: string) => field(wrapper, name).element.closest('.field')!.querySelector('.field-error')?.textContent
     expect(errorAt('plate')).toBe(t('errors.fields.taken'))
-    expect(errorAt('price_hour')).toBe(t('errors.fields.too_small'))
+    expect(errorAt('prices.hour')).toBe(t('errors.fields.too_small'))
     expect(value(wrapper, 'plate')).toBe('krt 77')
-    expect(value(wrapper, 'price_month')).toBe('400000')
+    expect(value(wrapper, 'prices.month')).toBe('400000')
 
     refusal = undefined
     await save(wrapper)
@@ -218,7 +235,7 @@ describe('vehicle form, existing vehicle', () => {
     expect(value(wrapper, 'plate')).toBe('KRT V1')
     expect(value(wrapper, 'city_id')).toBe('C2')
     expect(value(wrapper, 'year')).toBe('2019')
-    expect(['hour', 'day', 'month'].map((unit) => value(wrapper, `price_${unit}`))).toEqual(['', '25000', '600000.5'])
+    expect(['hour', 'day', 'month'].map((unit) => value(wrapper, `prices.${unit}`))).toEqual(['', '25000', '600000.5'])
     expect((field(wrapper, 'photo').element as HTMLInputElement).required).toBe(false)
     expect((field(wrapper, 'licence').element as HTMLInputElement).required).toBe(true)
     expect(wrapper.find('.vehicle__owner').text()).toBe('Nile Traders — 0912345678')
@@ -273,14 +290,14 @@ describe('vehicle form, existing vehicle', () => {
       request.path === '/vehicles/V1/pause' ? answer(200, { data: { ...vehicle, service_status: 'paused' } }) : undefined,
     )
     await field(wrapper, 'plate').setValue('EDITED')
-    await field(wrapper, 'price_hour').setValue('5')
+    await field(wrapper, 'prices.hour').setValue('5')
     await wrapper.find('.vehicle > div > button').trigger('click')
     expect(wrapper.find('.vehicle > div > button').attributes('disabled')).toBeDefined()
     await flushPromises()
     expect(calls(sent).at(-1)).toBe('POST /vehicles/V1/pause')
     expect(sent.at(-1)!.body).toEqual({})
     expect(value(wrapper, 'plate')).toBe('KRT V1')
-    expect(value(wrapper, 'price_hour')).toBe('')
+    expect(value(wrapper, 'prices.hour')).toBe('')
     expect(wrapper.find('.vehicle > div > button').text()).toBe('Offer it again')
     expect(wrapper.find('.vehicle__head').text()).toContain('Not offered')
   })
@@ -350,7 +367,7 @@ describe('vehicle form, existing vehicle', () => {
     ])
     expect(wrapper.find('h1').text()).toBe('Add a vehicle')
     expect(value(wrapper, 'plate')).toBe('')
-    expect(value(wrapper, 'price_month')).toBe('')
+    expect(value(wrapper, 'prices.month')).toBe('')
     expect(wrapper.findAll('.form-error, .field-error, .review, .vehicle__owner')).toHaveLength(0)
   })
 

@@ -4,6 +4,7 @@ import type { DOMWrapper } from '@vue/test-utils'
 import type { Component } from 'vue'
 import { Blank, type Handler, mountRoutes } from '@/core/testing'
 import type { Vehicle, VehicleRow } from './vehicle'
+import { pickFile } from '@/screens/payments/testing'
 
 export function mountVehicles(screen: Component, address: string, handler: Handler, role = 'admin') {
   const routes = [
@@ -53,6 +54,5 @@ export function record(extra: Partial<Vehicle> = {}): Vehicle {
 
 /** Chooses a file in a file box, as the system's file dialog would. */
 export async function choose(input: DOMWrapper<Element>, name: string, type: string) {
-  Object.defineProperty(input.element, 'files', { value: [new File(['x'], name, { type })], configurable: true })
-  await input.trigger('change')
+  await pickFile(input, new File(['x'], name, { type }))
 }

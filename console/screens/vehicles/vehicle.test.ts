@@ -24,8 +24,7 @@ describe('vehicle body', () => {
   it.each([
     ['', null],
     [2015, 2015],
-    ['2015', 2015],
-  ])('year %j is sent as %j', (year, expected) => {
+  ] as const)('year %j is sent as %j', (year, expected) => {
     expect(vehicleBody({ ...emptyFields(), year }, files).year).toBe(expected)
   })
 

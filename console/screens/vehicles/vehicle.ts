@@ -53,7 +53,7 @@ export interface OwnerChoice {
 }
 
 /** A number box's value: empty, or what the box holds. */
-type Box = number | string
+type Box = number | ''
 
 export interface VehicleFields {
   type: VehicleType
@@ -82,7 +82,7 @@ export function emptyFields(): VehicleFields {
   }
 }
 
-const filled = (box: Box | null | undefined): box is Box => box !== '' && box !== null && box !== undefined
+const filled = <T>(box: T | '' | null | undefined): box is T => box !== '' && box !== null && box !== undefined
 
 /** Copies the record into the form; the owner choice stays as it is. */
 export function fillFields(fields: VehicleFields, vehicle: Vehicle): void {

@@ -26,7 +26,7 @@ export interface SettingsAnswer {
 
 const text = (key: string): FieldSpec => ({ key })
 /** A machine value: reads left to right in Arabic too. */
-const code = (key: string): FieldSpec => ({ key, ltr: true })
+const code = (key: string): FieldSpec => ({ key, ltr: true, digits: true })
 const whole = (key: string): FieldSpec => ({ key, type: 'number' })
 const optionalNumber = (key: string): FieldSpec => ({ key, type: 'number', nullable: true })
 const active: FieldSpec = { key: 'active', type: 'checkbox' }
