@@ -57,19 +57,19 @@ describe('a fleet request entered by staff, from new to its first period paid', 
     await form.getByLabel('Client organization').selectOption(await organizationId(token, demo.organization))
     await form.getByLabel('Vehicle type').selectOption('pickup')
     await form.getByLabel('Number of vehicles').fill('2')
-    await form.getByLabel('Start date').fill(start)
+    await form.getByLabel('Start date').fill(dateText(start))
     // An end before the start is refused by the date box: nothing is sent.
-    await form.getByLabel('End date').fill(khartoumDate(69))
+    await form.getByLabel('End date').fill(dateText(khartoumDate(69)))
     let sent = 0
     page.on('request', (made) => {
       if (made.method() === 'POST' && made.url().endsWith('/fleet-requests')) sent++
     })
     await form.getByLabel('Location').fill('Port Sudan, the harbour gate')
     await form.getByRole('button', { name: 'Send request' }).click()
-    expect(await form.getByLabel('End date').evaluate((box: HTMLInputElement) => box.validity.rangeUnderflow)).toBe(true)
+    expect(await form.getByLabel('End date').evaluate((box: HTMLInputElement) => box.validationMessage)).toBe('too_small')
     expect(sent).toBe(0)
 
-    await form.getByLabel('End date').fill(end)
+    await form.getByLabel('End date').fill(dateText(end))
     await form.getByLabel('Other requirements (optional)').fill('Drivers who know the port.\nFuel included.')
     await form.getByLabel('Attachment, such as your terms (optional)').setInputFiles({
       name: 'terms.png',

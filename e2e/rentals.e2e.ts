@@ -64,7 +64,7 @@ describe('a booking from the vehicle page to the owner’s earning', () => {
 
     await form.locator('select[name=organization_id]').selectOption(clientId)
     expect(await form.locator('select[name=unit]').inputValue()).toBe('day')
-    await form.locator('input[name=date]').fill(start)
+    await form.locator('input[name=start_at]').fill(start.split('-').reverse().join('/'))
     await form.getByLabel('Duration (Day)').fill('3')
     await form.getByLabel('With driver').check()
     const expected = (vehicle.day + vehicle.driver) * 3

@@ -4,7 +4,7 @@
 // finding nothing serious.
 import type { Page } from 'playwright-core'
 import { useAdminPage } from './frame-helpers'
-import { yearsOn } from './reports-helpers'
+import { boxDate, shownDate, yearsOn } from './reports-helpers'
 import { shootScreens } from './shots'
 
 const bench = useAdminPage({
@@ -16,9 +16,9 @@ const bench = useAdminPage({
 /** The report chosen over the year up to today; the table waited for once it is loaded. */
 async function show(page: Page, name: string) {
   await page.locator('select[name=report]').selectOption(name)
-  const to = await page.locator('input[name=to]').inputValue()
+  const to = boxDate(await page.locator('input[name=to]').inputValue())
   const from = page.locator('input[name=from]')
-  await from.fill(yearsOn(to, -1))
+  await from.fill(shownDate(yearsOn(to, -1)))
   // The shot shows the screen at rest, not the field just typed in.
   await from.blur()
   await page.locator('.report-table tbody tr').first().waitFor()

@@ -10,7 +10,7 @@ import { apiSignIn, demo } from './harness'
 import { repoRoot } from './harness/paths'
 import { open, seriousFindings, useAdminPage } from './frame-helpers'
 import { api, type Paged } from './orders-helpers'
-import { yearsOn } from './reports-helpers'
+import { boxDate, shownDate, yearsOn } from './reports-helpers'
 
 type Lang = 'ar' | 'en'
 type Name = 'requests' | 'revenue' | 'commission' | 'owed'
@@ -89,12 +89,12 @@ async function showReport(lang: Lang, name: Name): Promise<{ from: string; to: s
   const table = page.locator('.report-table')
   await table.waitFor()
   await page.locator('select[name=report]').selectOption(name)
-  const to = await page.locator('input[name=to]').inputValue()
-  let from = await page.locator('input[name=from]').inputValue()
+  const to = boxDate(await page.locator('input[name=to]').inputValue())
+  let from = boxDate(await page.locator('input[name=from]').inputValue())
   if (name !== 'owed') {
     // A year back, so the demo's older payments and earnings are in it too.
     from = yearsOn(to, -1)
-    await page.locator('input[name=from]').fill(from)
+    await page.locator('input[name=from]').fill(shownDate(from))
   }
   // Each change empties the table at once: the table there now is the one for these choices.
   await table.waitFor()
@@ -169,8 +169,8 @@ describe('reports', () => {
 
   it('From after To is refused by the server and leaves the table empty', async () => {
     await showReport('en', 'revenue')
-    const to = await page.locator('input[name=to]').inputValue()
-    await page.locator('input[name=from]').fill(yearsOn(to, 1))
+    const to = boxDate(await page.locator('input[name=to]').inputValue())
+    await page.locator('input[name=from]').fill(shownDate(yearsOn(to, 1)))
     await page.locator('.reports .form-error').waitFor()
     expect(await page.locator('.report-table').count()).toBe(0)
     expect(await seriousFindings(page)).toEqual([])

@@ -3,6 +3,7 @@ import { mount } from '@vue/test-utils'
 import { defineComponent, h, nextTick, ref } from 'vue'
 import { i18n } from '@/i18n'
 import CheckedForm from './CheckedForm.vue'
+import DateField from './DateField.vue'
 import Field from './Field.vue'
 import NumberInput from './NumberInput.vue'
 import { FormRunner, fieldErrorText } from './form'
@@ -105,5 +106,34 @@ describe('CheckedForm', () => {
     await refuse(parts)
     expect(scrolled).toHaveBeenCalledWith({ block: 'nearest' })
     expect(document.activeElement).toBe(parts.wrapper.get('input[name="prices.day"]').element)
+  })
+
+  it('shows a date box refused by its limit in its own words, once, at its field', async () => {
+    const form = new FormRunner()
+    const date = ref('')
+    const wrapper = mount(
+      defineComponent(
+        () => () =>
+          h(CheckedForm, { form }, () => [
+            h(Field, { label: 'Paid on', error: form.fields.paid_at }, () =>
+              h(DateField, {
+                name: 'paid_at',
+                min: '2027-01-10',
+                modelValue: date.value,
+                'onUpdate:modelValue': (value: string) => (date.value = value),
+              }),
+            ),
+          ]),
+      ),
+      { attachTo: document.body, global: { plugins: [i18n] } },
+    )
+    const box = wrapper.get('input[name=paid_at]')
+    await box.setValue('09/01/2027')
+    await box.trigger('change')
+    expect(wrapper.findAll('[role=alert]').map((line) => line.text())).toEqual(['Choose 10/01/2027 or later'])
+    await wrapper.get('form').trigger('submit')
+    await nextTick()
+    expect(form.fields.paid_at).toBe('Choose 10/01/2027 or later')
+    expect(wrapper.findAll('[role=alert]').map((line) => line.text())).toEqual(['Choose 10/01/2027 or later'])
   })
 })

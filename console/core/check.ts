@@ -6,6 +6,8 @@ export type Control = HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement
 export interface Fault {
   control: Control
   code: string
+  /** A self-checking control's own words for its fault (`data-fault-text`), when it says more than the code's text. */
+  text?: string
 }
 
 const isControl = (element: Element): element is Control =>
@@ -39,7 +41,7 @@ export function formFaults(form: HTMLFormElement): Fault[] {
   for (const element of Array.from(form.elements)) {
     if (!isControl(element)) continue
     const code = controlFault(element)
-    if (code) faults.push({ control: element, code })
+    if (code) faults.push({ control: element, code, text: element.dataset.faultText || undefined })
   }
   return faults
 }
@@ -49,4 +51,12 @@ export function faultCodes(faults: Fault[]): Record<string, string> {
   const codes: Record<string, string> = {}
   for (const { control, code } of faults) if (control.name && !(control.name in codes)) codes[control.name] = code
   return codes
+}
+
+/** The controls' own words for their faults, by name, as `faultCodes` keeps them. */
+export function faultWords(faults: Fault[]): Record<string, string> {
+  const words: Record<string, string> = {}
+  const codes = faultCodes(faults)
+  for (const { control, code, text } of faults) if (text && codes[control.name] === code) words[control.name] ??= text
+  return words
 }

@@ -1,6 +1,6 @@
 // One action at a time for a form or a block of a screen, with what the screen
 // shows about it. Only ApiErrors become state; any other error passes on.
-import { reactive, toRaw } from 'vue'
+import { reactive, toRaw, type InjectionKey, type Ref } from 'vue'
 import { hasKey, i18n } from '@/i18n'
 import { ApiError } from './transport'
 
@@ -32,6 +32,9 @@ export function fieldTexts(codes: Record<string, string>): Record<string, string
 export function groupError(fields: Record<string, string>, member: string): string {
   return Object.keys(fields).some((name) => name.startsWith(`${member}.`)) ? '' : (fields[member] ?? '')
 }
+
+/** The error a `Field` shows, for a control inside it that would otherwise say the same again. */
+export const fieldErrorKey: InjectionKey<Readonly<Ref<string>>> = Symbol('field error')
 
 /** The server's refusal of a save or a decision made on a record read before someone else changed it. */
 const staleCode = 'STALE'
@@ -86,10 +89,13 @@ export class FormRunner {
     }
   }
 
-  /** The console's own check refused the form: its field texts and the server's words for that, nothing sent. */
-  refuse(codes: Record<string, string>) {
+  /**
+   * The console's own check refused the form: its field texts (a control's
+   * own words where it has them) and the server's words for that, nothing sent.
+   */
+  refuse(codes: Record<string, string>, words: Record<string, string> = {}) {
     Object.assign(this, { done: false, stale: false, conflict: false })
     this.error = i18n.global.t('errors.checkFields')
-    this.fields = fieldTexts(codes)
+    this.fields = { ...fieldTexts(codes), ...words }
   }
 }

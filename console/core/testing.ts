@@ -137,3 +137,9 @@ export async function mountRoutes(
 }
 
 export const t = (key: string) => i18n.global.t(key)
+
+/** Types a date into a date box as a person would; answers the box's own fault code, '' when it has none. */
+export async function typeDate(box: { element: Element; setValue(value: string): Promise<void> }, text: string): Promise<string> {
+  await box.setValue(text)
+  return (box.element as HTMLInputElement).validationMessage
+}

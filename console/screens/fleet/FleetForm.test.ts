@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest, type SentRequest } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, typeDate, type SentRequest } from '@/core/testing'
 import { pickFile } from '@/screens/payments/testing'
 import { fleetRequest, mountFleet } from './testing'
 
@@ -29,8 +29,8 @@ function server(post: Reply = () => answer(201, { data: { id: 'F9' } }), users: 
 async function fill(wrapper: VueWrapper) {
   await wrapper.find('select[name=vehicle_type]').setValue('minibus')
   await wrapper.find('input[name=vehicle_count]').setValue('3')
-  await wrapper.find('input[name=start_date]').setValue('2030-01-05')
-  await wrapper.find('input[name=end_date]').setValue('2030-02-04')
+  await wrapper.find('input[name=start_date]').setValue('05/01/2030')
+  await wrapper.find('input[name=end_date]').setValue('04/02/2030')
   await wrapper.find('input[name=location]').setValue('Kassala')
   await wrapper.find('input[name=with_driver]').setValue(true)
 }
@@ -52,11 +52,12 @@ describe('fleet request form', () => {
         wrapper.find<HTMLSelectElement>('select[name=vehicle_type]').element.value,
         wrapper.find<HTMLInputElement>('input[name=vehicle_count]').element.value,
         start.element.value,
-        start.element.min,
-        end.element.min,
-      ]).toEqual(['suv_4x4', '1', '2030-01-01', '2030-01-01', '2030-01-01'])
-      await start.setValue('2030-01-10')
-      expect(end.element.min).toBe('2030-01-10')
+      ]).toEqual(['suv_4x4', '1', '01/01/2030'])
+      expect([await typeDate(end, '31/12/2029'), await typeDate(end, '01/01/2030'), await typeDate(start, '31/12/2029')]).toEqual(
+        ['too_small', '', 'too_small'],
+      )
+      await start.setValue('10/01/2030')
+      expect([await typeDate(end, '09/01/2030'), await typeDate(end, '10/01/2030')]).toEqual(['too_small', ''])
     } finally {
       vi.useRealTimers()
     }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { i18n } from '@/i18n'
-import { answer, resetCore, type SentRequest } from '@/core/testing'
+import { answer, resetCore, typeDate, type SentRequest } from '@/core/testing'
 import Earnings from './Earnings.vue'
 import { khartoumToday } from '@/core/format'
 import { mountScreen } from './testing'
@@ -122,9 +122,9 @@ describe('payout dialog', () => {
     ])
     expect(dialog().findAll<HTMLInputElement>('input[type=checkbox]').every((box) => box.element.checked)).toBe(true)
     expect(dialog().get('.big-amount').text()).toBe('1,215 SDG')
-    const date = dialog().get<HTMLInputElement>('input[type=date]')
-    expect(date.element.value).toBe('2025-03-02')
-    expect(date.attributes('max')).toBe('2025-03-02')
+    const date = dialog().get<HTMLInputElement>('input[name=paid_at]')
+    expect(date.element.value).toBe('02/03/2025')
+    expect([await typeDate(date, '03/03/2025'), await typeDate(date, '02/03/2025')]).toEqual(['too_big', ''])
   })
 
   it('the USD balance labels a rental earning as a booking', async () => {
@@ -148,7 +148,7 @@ describe('payout dialog', () => {
     const { wrapper, sent, dialog } = await openFor(0)
     await dialog().findAll('input[type=checkbox]')[0]!.setValue(false)
     await dialog().get('input[name=reference]').setValue('BOK-2291')
-    await dialog().get('input[type=date]').setValue('2025-02-27')
+    await dialog().get('input[name=paid_at]').setValue('27/02/2025')
     await dialog().get('form').trigger('submit')
     await flushPromises()
     expect(sent.filter((request) => request.method === 'POST')).toMatchObject([

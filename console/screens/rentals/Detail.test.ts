@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, numberFaults, resetCore, type SentRequest, t } from '@/core/testing'
+import { answer, calls, numberFaults, resetCore, typeDate, type SentRequest, t } from '@/core/testing'
+import { addDays } from '@/core/dateText'
 import { khartoumToday } from '@/core/format'
 import { mountRentals } from './testing'
 
@@ -77,9 +78,10 @@ describe('vehicle page', () => {
     expect(wrapper.find('.booking-form__busy').text()).toBe(`${t('rental.busy')}25/12/2026 — 26/12/2026`)
     expect(wrapper.findAll('select[name=organization_id] option').map((option) => option.text())).toEqual(['Nile Traders', 'Sara'])
     expect((wrapper.find('select[name=unit]').element as HTMLSelectElement).value).toBe('day')
-    const date = wrapper.find('input[name=date]')
-    expect((date.element as HTMLInputElement).value).toBe(khartoumToday())
-    expect(date.attributes('min')).toBe(khartoumToday())
+    const date = wrapper.find('input[name=start_at]')
+    const today = khartoumToday()
+    expect((date.element as HTMLInputElement).value).toBe(today.split('-').reverse().join('/'))
+    expect(await typeDate(date, addDays(today, -1).split('-').reverse().join('/'))).toBe('too_small')
     expect(wrapper.find('input[name=time]').exists()).toBe(false)
     expect(await numberFaults(wrapper.find('input[name=duration]'), ['365', '366'])).toEqual(['', 'too_big'])
     await wrapper.find('input[name=duration]').setValue('1')
@@ -102,13 +104,15 @@ describe('vehicle page', () => {
     await wrapper.find('select[name=unit]').setValue('hour')
     const time = wrapper.find('input[name=time]')
     expect((time.element as HTMLInputElement).value).toBe('09:00')
-    await wrapper.find('input[name=date]').setValue('2026-12-30')
+    // A day ahead of whatever today is: the box takes no day before today.
+    const day = addDays(khartoumToday(), 5)
+    await wrapper.find('input[name=start_at]').setValue(day.split('-').reverse().join('/'))
     await wrapper.find('input[name=duration]').setValue('5')
     await send(wrapper)
     expect(posts(sent)[0]!.body).toEqual({
       vehicle_id: 'V1',
       unit: 'hour',
-      start_at: '2026-12-30T09:00',
+      start_at: `${day}T09:00`,
       duration: 5,
       with_driver: false,
       organization_id: 'ORG2',
@@ -145,7 +149,7 @@ describe('vehicle page', () => {
     await wrapper.find('select[name=organization_id]').setValue('ORG1')
     await send(wrapper)
     expect(wrapper.find('.booking-form .form-error').text()).toBe('Check the form')
-    expect(wrapper.find('label:has(input[name=date]) .field-error').text()).toBe(t('errors.fields.past'))
+    expect(wrapper.find('label:has(input[name=start_at]) .field-error').text()).toBe(t('errors.fields.past'))
     await send(wrapper)
     await wrapper.find('textarea[name=notes]').setValue('Airport pickup')
     await send(wrapper)

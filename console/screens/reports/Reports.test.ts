@@ -51,8 +51,9 @@ describe('reports screen: range and loading', () => {
     today(date)
     const { wrapper, sent } = await reportsScreen()
     expect(paths(sent)).toEqual([`/reports/requests?from=${from}&to=${date}`])
-    expect((wrapper.get('input[name=from]').element as HTMLInputElement).value).toBe(from)
-    expect((wrapper.get('input[name=to]').element as HTMLInputElement).value).toBe(date)
+    const shown = (iso: string) => iso.split('-').reverse().join('/')
+    expect((wrapper.get('input[name=from]').element as HTMLInputElement).value).toBe(shown(from))
+    expect((wrapper.get('input[name=to]').element as HTMLInputElement).value).toBe(shown(date))
   })
 
   it('Khartoum has passed midnight while UTC has not: today is already the next month', async () => {
@@ -100,13 +101,13 @@ describe('reports screen: range and loading', () => {
     )
     expect(wrapper.find('table').exists()).toBe(true)
 
-    await wrapper.get('input[name=from]').setValue('2026-11-01')
+    await wrapper.get('input[name=from]').setValue('01/11/2026')
     expect(wrapper.find('table').exists()).toBe(false)
     held.shift()!()
     await flushPromises()
     expect(cells(wrapper)).toHaveLength(2)
 
-    await wrapper.get('input[name=to]').setValue('2026-11-30')
+    await wrapper.get('input[name=to]').setValue('30/11/2026')
     expect(wrapper.find('table').exists()).toBe(false)
     held.shift()!()
     await flushPromises()
@@ -125,7 +126,7 @@ describe('reports screen: range and loading', () => {
         ? new Promise((resolve) => (releaseSlow = () => resolve(answer(200, { data: requests }))))
         : reportAnswer(request),
     )
-    await wrapper.get('input[name=from]').setValue('2020-01-01')
+    await wrapper.get('input[name=from]').setValue('01/01/2020')
     await wrapper.get('select[name=report]').setValue('revenue')
     await flushPromises()
     releaseSlow()
@@ -239,7 +240,7 @@ describe('reports screen: download and errors', () => {
     await wrapper.get('.reports__download').trigger('click')
     await flushPromises()
     failLoads = loadFails
-    await wrapper.get('input[name=from]').setValue('2030-01-01')
+    await wrapper.get('input[name=from]').setValue('01/01/2030')
     await flushPromises()
     const texts = { load: 'From is after To', download: i18n.global.t('errors.server') }
     expect(wrapper.get('.form-error').text()).toBe(texts[shown as 'load' | 'download'])

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { answer, calls, freshScreenEachTest, type SentRequest, t } from '@/core/testing'
+import { answer, calls, freshScreenEachTest, typeDate, type SentRequest, t } from '@/core/testing'
 import { pickFile } from '@/screens/payments/testing'
 import { mountSolutions } from './testing'
 
@@ -53,14 +53,14 @@ describe('solution form', () => {
     const description = wrapper.find('textarea[name=description]')
     expect(description.attributes()).toMatchObject({ maxlength: '4000', rows: '6' })
     expect(description.attributes('required')).toBeDefined()
-    expect(wrapper.find('input[name=needed_by]').attributes('min')).toMatch(/^\d{4}-\d{2}-\d{2}$/)
+    expect(await typeDate(wrapper.find('input[name=needed_by]'), '01/01/2000')).toBe('too_small')
     expect(wrapper.find('input[type=file]').attributes('accept')).toContain('application/pdf')
   })
 
   it('sends the file first, then the request with its id, and opens the new request', async () => {
     const { wrapper, router, sent } = await mountSolutions('/en/admin/solutions/new', server())
     await fill(wrapper)
-    await wrapper.find('input[name=needed_by]').setValue('2099-01-31')
+    await wrapper.find('input[name=needed_by]').setValue('31/01/2099')
     await pickFile(wrapper.find('input[type=file]'), new File(['%PDF-1.4'], 'terms.pdf', { type: 'application/pdf' }))
     await submit(wrapper)
 

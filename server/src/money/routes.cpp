@@ -21,6 +21,7 @@
 #include "platform/status_moves.hpp"
 #include "platform/workflow.hpp"
 #include "rules/bodies.hpp"
+#include "rules/normalize.hpp"
 #include "rules/text.hpp"
 
 namespace dv::money {
@@ -131,7 +132,7 @@ http::Reply payments(http::Context& ctx) {
 }
 
 http::Reply reference_check(http::Context& ctx) {
-  const std::string reference(rules::text::trim(ctx.query("reference")));
+  const std::string reference(rules::text::trim(rules::western_digits(ctx.query("reference"))));
   bool used = false;
   if (!reference.empty())
     used = ctx.db.query("SELECT 1 FROM payments WHERE status = 'confirmed' AND reference = ? COLLATE NOCASE", reference)

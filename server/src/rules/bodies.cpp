@@ -440,7 +440,7 @@ const Body& payout() {
       {"payee_id", id()},
       {"currency", one_of(enums::currencies)},
       {"earning_ids", list(whole(1), 1, 1000, "")},
-      {"reference", line(1, 80)},
+      {"reference", numeral_line(1, 80)},
       {"paid_at", date()},
   }};
   return body;
@@ -493,7 +493,7 @@ const Body& bank_account() {
   static const Body body{{
       {"bank_name", line(1, 120)},
       {"account_name", line(1, 160)},
-      {"account_number", line(1, 60)},
+      {"account_number", numeral_line(1, 60)},
       {"currency", one_of(enums::currencies)},
       {"active", flag(), defaulted, true},
       read_version(),
@@ -676,7 +676,7 @@ const Body& receipt_upload() {
 }
 
 const Body& payment_confirm() {
-  static const Body body{{{"reference", line_upto(80), empty_absent}}};
+  static const Body body{{{"reference", numeral_line_upto(80), empty_absent}}};
   return body;
 }
 

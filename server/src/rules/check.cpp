@@ -90,8 +90,9 @@ int decimal_places(double x) {
 }
 
 // A number written as text, as a form field carries it.
-std::optional<Json> number_from_text(std::string_view s) {
-  s = text::trim(s);
+std::optional<Json> number_from_text(std::string_view given) {
+  const auto western = western_digits(given);
+  const auto s = text::trim(western);
   if (s.empty() || !(ascii_digit(s[0]) || s[0] == '-' || s[0] == '.')) return std::nullopt;
   double x = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
@@ -171,6 +172,7 @@ class Checker {
     if (!s) return std::nullopt;
     const auto given = rule.trim ? text::trim(*s) : *s;
     if (rule.one_line && !text::fits_one_line(given)) return fail(path, "invalid_chars");
+    if (rule.western_digits) return length_checked(western_digits(given), rule.min, rule.max, path);
     return length_checked(given, rule.min, rule.max, path);
   }
 
@@ -229,14 +231,16 @@ class Checker {
   std::optional<Json> check(const Version&, const Json& v, const std::string& path) {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
-    if (!is_version(*s)) return fail(path, "invalid_format");
-    return v;
+    auto version = western_digits(*s);
+    if (!is_version(version)) return fail(path, "invalid_format");
+    return Json(std::move(version));
   }
 
   std::optional<Json> check(const SixDigitCode&, const Json& v, const std::string& path) {
     auto s = text_of(v, path);
     if (!s) return std::nullopt;
-    const auto code = text::trim(*s);
+    const auto western = western_digits(*s);
+    const auto code = text::trim(western);
     if (code.size() != 6 || !std::all_of(code.begin(), code.end(), ascii_digit)) return fail(path, "wrong");
     return Json(std::string(code));
   }

@@ -80,6 +80,28 @@ bool valid_domain(std::string_view domain) {
 
 }  // namespace
 
+// In UTF-8: U+0660..U+0669 are D9 A0..A9, U+066B is D9 AB, U+06F0..U+06F9 are DB B0..B9.
+std::string western_digits(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+    if (lead == 0xD9 && next >= 0xA0 && next <= 0xA9) {
+      out += static_cast<char>('0' + (next - 0xA0));
+    } else if (lead == 0xDB && next >= 0xB0 && next <= 0xB9) {
+      out += static_cast<char>('0' + (next - 0xB0));
+    } else if (lead == 0xD9 && next == 0xAB) {
+      out += '.';
+    } else {
+      out += s[i];
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
 std::optional<std::string> normalize_phone(std::string_view given) {
   const auto length = text::utf16_length(given);
   if (!length || *length > kPhoneMaxGiven) return std::nullopt;

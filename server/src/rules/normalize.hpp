@@ -15,6 +15,12 @@ inline constexpr std::size_t kPhoneMaxGiven = 30;
 // it is no phone number or longer than kPhoneMaxGiven as given.
 std::optional<std::string> normalize_phone(std::string_view text);
 
+// Arabic-Indic (U+0660..U+0669) and Extended Arabic-Indic (U+06F0..U+06F9)
+// digits as 0-9 and the Arabic decimal separator (U+066B) as "."; the rest
+// as given. For numbers and codes typed on an Arabic keyboard; the phone rule
+// reads only U+0660..U+0669 itself.
+std::string western_digits(std::string_view text);
+
 // Trimmed, upper-cased, each run of white space one space.
 std::string normalize_plate(std::string_view text);
 

@@ -21,12 +21,15 @@ struct Rule;
 
 // Text counted in UTF-16 code units; trimmed unless `trim` is false. A
 // one-line text (names, titles, numbers of record) refuses what breaks a line
-// or a table cell: controls, line separators and bidi overrides.
+// or a table cell: controls, line separators and bidi overrides. A number of
+// record (account number, bank reference) keeps Western digits, whatever
+// keyboard typed it, so it reads and compares the same everywhere.
 struct Text {
   std::size_t min = 0;
   std::size_t max = 0;
   bool trim = true;
   bool one_line = false;
+  bool western_digits = false;
 };
 struct Email {};         // trimmed, lower-cased, pattern, at most 190
 struct Phone {};         // at most 30 as given, then the phone normalisation
@@ -35,8 +38,8 @@ struct Id {};            // exactly 26 characters
 struct Plate {};         // trimmed text 2-30, then upper-cased with white space folded
 struct Date {};          // a real calendar date, YYYY-MM-DD
 struct BookingStart {};  // YYYY-MM-DD, optionally followed by THH:MM
-struct Version {};       // three dot-separated runs of digits
-struct SixDigitCode {};  // trimmed, then exactly six digits
+struct Version {};       // three dot-separated runs of digits, Arabic digits read as 0-9
+struct SixDigitCode {};  // trimmed, then exactly six digits, Arabic digits read as 0-9
 struct Flag {};
 struct OneOf {
   enums::List values;
@@ -47,7 +50,7 @@ struct Number {
   bool above_min = false;  // min itself is refused
   bool whole = false;      // a fraction is `invalid_type`
   bool cents = false;      // a multiple of 0.01
-  bool from_text = false;  // a numeric text is read as the number (form bodies)
+  bool from_text = false;  // a numeric text is read as the number (form bodies), Arabic digits too
 };
 struct Record {
   std::shared_ptr<const Body> body;
@@ -109,6 +112,8 @@ inline Rule text(std::size_t min, std::size_t max) { return {Text{min, max, true
 inline Rule text_upto(std::size_t max) { return {Text{0, max, true}}; }
 inline Rule line(std::size_t min, std::size_t max) { return {Text{min, max, true, true}}; }
 inline Rule line_upto(std::size_t max) { return {Text{0, max, true, true}}; }
+inline Rule numeral_line(std::size_t min, std::size_t max) { return {Text{min, max, true, true, true}}; }
+inline Rule numeral_line_upto(std::size_t max) { return {Text{0, max, true, true, true}}; }
 inline Rule plain_text(std::size_t max) { return {Text{0, max, false}}; }
 inline Rule untrimmed_text(std::size_t min, std::size_t max) { return {Text{min, max, false}}; }
 inline Rule email() { return {Email{}}; }

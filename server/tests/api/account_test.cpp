@@ -12,6 +12,17 @@ class AccountTest : public ApiTest {
   std::string code_for(const std::string& key) { return auth::totp_code(key, auth::unix_now()); }
 };
 
+// A code as an Arabic keyboard types it: ٠–٩ (U+0660...) or ۰–۹ (U+06F0...).
+std::string typed_in(const std::string& code, char16_t zero) {
+  std::string out;
+  for (char digit : code) {
+    const char16_t c = zero + static_cast<char16_t>(digit - '0');
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 TEST_F(AccountTest, EverySignedInAccountReadsItselfWhateverItsState) {
   EXPECT_EQ(call("GET", "/me").status, 401);
   for (const char* email : {"pending@dunvelo.test", "unverified@dunvelo.test", "driver@dunvelo.test"}) {
@@ -228,6 +239,23 @@ TEST_F(AccountTest, TwoStepGoesOnWithACodeAndOffWithPasswordAndCode) {
   ASSERT_EQ(off.status, 200) << off.body.dump();
   EXPECT_EQ(off.body["data"]["two_step"], false);
   sign_in("admin@dunvelo.test");
+}
+
+TEST_F(AccountTest, TwoStepCodesTypedInArabicDigitsAreRead) {
+  auto session = sign_in("admin@dunvelo.test");
+  auto setup = call("POST", "/me/two-step/setup", Json{{"password", demo_password}}, bearer(session));
+  ASSERT_EQ(setup.status, 200) << setup.body.dump();
+  const auto key = setup.body["data"]["secret"].get<std::string>();
+  auto enabled =
+      call("POST", "/me/two-step/enable", Json{{"code", typed_in(code_for(key), u'\u0660')}}, bearer(session));
+  ASSERT_EQ(enabled.status, 200) << enabled.body.dump();
+
+  const auto next = auth::totp_code(key, auth::unix_now() + 30);
+  auto signed_in =
+      call("POST", "/auth/login",
+           Json{{"email", "admin@dunvelo.test"}, {"password", demo_password}, {"code", typed_in(next, u'\u06F0')}});
+  ASSERT_EQ(signed_in.status, 200) << signed_in.body.dump();
+  EXPECT_EQ(signed_in.body["data"]["user"]["two_step"], true);
 }
 
 // One staff account through every change it makes to itself, in turn: each

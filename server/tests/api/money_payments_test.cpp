@@ -291,7 +291,7 @@ TEST_F(Money, ConfirmRejectAndRefundFollowTheReceiptStates) {
       {"confirm", Json::object(), 409, "PAYMENT_STATE", "unpaid"},
       {"upload", nullptr, 201, "", "processing"},
       {"confirm", {{"reference", std::string(81, '7')}}, 422, "reference:too_big", "processing"},
-      {"confirm", {{"reference", " BOK-4471 "}}, 200, "", "paid"},
+      {"confirm", {{"reference", " BOK-\xD9\xA4\xD9\xA4\xD9\xA7\xD9\xA1 "}}, 200, "", "paid"},  // Arabic digits
       {"confirm", Json::object(), 409, "PAYMENT_STATE", "paid"},
       {"reject", {{"reason", "late"}}, 409, "PAYMENT_STATE", "paid"},
       {"refunds", {{"amount", 0.015}, {"reason", "part"}}, 422, "amount:not_multiple_of", "paid"},
@@ -320,7 +320,7 @@ TEST_F(Money, ConfirmRejectAndRefundFollowTheReceiptStates) {
     EXPECT_EQ(charge_status(made.charge_id), step.charge_after) << label;
   }
 
-  // The rejected receipt keeps its reason; the confirmed one its trimmed reference and refunds.
+  // The rejected receipt keeps its reason; the confirmed one its trimmed reference, in Western digits, and refunds.
   const auto shown = charge_for(made, "org@dunvelo.test");
   ASSERT_EQ(shown["payments"].size(), 2u);
   EXPECT_EQ(shown["payments"][0]["status"], "rejected");
@@ -484,7 +484,8 @@ TEST_F(Money, PaymentsListFiltersAndReferenceCheck) {
     bool used;
   };
   for (const auto& check :
-       {Check{"FT-99812", true}, Check{"  ft-99812 ", true}, Check{"FT-9981", false}, Check{"   ", false}}) {
+       {Check{"FT-99812", true}, Check{"  ft-99812 ", true}, Check{"FT-\xD9\xA9\xD9\xA9\xD9\xA8\xDB\xB1\xDB\xB2", true},
+        Check{"FT-9981", false}, Check{"   ", false}}) {
     const auto query = httplib::detail::encode_query_param(check.reference);
     const auto answer = call("GET", "/payments/reference-check?reference=" + query, {}, staff);
     ASSERT_EQ(answer.status, 200);

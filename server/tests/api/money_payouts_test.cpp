@@ -87,7 +87,7 @@ TEST_F(MoneyPayouts, BalancesArePerPayeeAndCurrencyAndAPayoutPaysExactlyItsEarni
                  Json{{"payee_id", partner},
                       {"currency", "USD"},
                       {"earning_ids", still},
-                      {"reference", "FIB-77121"},
+                      {"reference", "FIB-\xD9\xA7\xD9\xA7\xD9\xA1\xD9\xA2\xD9\xA1"},  // typed in Arabic digits
                       {"paid_at", date_in(0)}},
                  admin)
                 .status,

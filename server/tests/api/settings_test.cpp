@@ -191,6 +191,21 @@ TEST_F(Settings, EveryLimitOfEveryRecord) {
   }
 }
 
+TEST_F(Settings, AnAccountNumberTypedInArabicDigitsIsStoredInWesternDigits) {
+  const Answer added = call("POST", "/settings/bank-accounts",
+                            Json{{"bank_name", "Bank of Khartoum"},
+                                 {"account_name", "Dunvelo"},
+                                 {"account_number", "\xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3-\xDB\xB4\xDB\xB5\xDB\xB6"},
+                                 {"currency", "SDG"}},
+                            admin_);
+  ASSERT_EQ(added.status, 201) << added.body.dump();
+  EXPECT_EQ(added.body["data"]["account_number"], "0123-456");
+  const Json listed = call("GET", "/reference/bank-accounts", std::nullopt, admin_).body["data"];
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const Json& bank) {
+    return bank["account_number"] == "0123-456";
+  })) << listed.dump();
+}
+
 TEST_F(Settings, RefusedValuesLeaveEverythingAsItWas) {
   const Json before = settings()["values"];
   const Answer answer = call("PUT", "/settings", Json{{"idle_minutes", 60}, {"unpaid_hours", 0}}, admin_);

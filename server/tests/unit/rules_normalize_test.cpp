@@ -63,6 +63,31 @@ TEST(NormalizePhone, LocalAndInternationalForms) {
   }
 }
 
+TEST(WesternDigits, ArabicDigitsAndDecimalSeparatorAsTyped) {
+  struct Case {
+    std::string given;
+    std::string western;
+  };
+  const std::vector<Case> cases = {
+      {"\xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7\xD9\xA8\xD9\xA9", "0123456789"},
+      {"\xDB\xB0\xDB\xB1\xDB\xB2\xDB\xB3\xDB\xB4\xDB\xB5\xDB\xB6\xDB\xB7\xDB\xB8\xDB\xB9", "0123456789"},
+      {"\xD9\xA1\xD9\xAB\xD9\xA5", "1.5"},  // Arabic decimal separator
+      {"\xD9\xA1\xD9\xAC\xD9\xA0\xD9\xA0\xD9\xA0",
+       "1\xD9\xAC"
+       "000"},  // thousands separator kept
+      {"\xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3-\xDB\xB4\xDB\xB5\xDB\xB6", "0123-456"},
+      {"FT-\xD9\xA9\xD9\xA9 x", "FT-99 x"},
+      {"\xD9\x8A\xDB\x8C", "\xD9\x8A\xDB\x8C"},                                  // letters sharing the lead bytes stay
+      {"\xD9\x9F\xD9\xAA\xDB\xAF\xDB\xBA", "\xD9\x9F\xD9\xAA\xDB\xAF\xDB\xBA"},  // next to the digit ranges
+      {"\xD9", "\xD9"},                                                          // a lead byte at the end
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(western_digits(c.given), c.western);
+  }
+}
+
 TEST(NormalizePlate, TrimsUpperCasesAndFoldsWhiteSpace) {
   EXPECT_EQ(normalize_plate("  ab   12 "), "AB 12");
   EXPECT_EQ(normalize_plate("kh\t\t1234"), "KH 1234");

@@ -103,6 +103,21 @@ TEST(RuleText, OneLineTextRefusesWhatBreaksACell) {
   expect_cases(text_upto(20), Presence::required, {pass("notes", "line 1\n\tline 2")});
 }
 
+TEST(RuleText, NumbersOfRecordKeepWesternDigits) {
+  expect_cases(
+      numeral_line(1, 8), Presence::required,
+      {
+          pass("Arabic-Indic digits", " \xD9\xA0\xD9\xA1\xD9\xA2\xD9\xA3-\xD9\xA4\xD9\xA5\xD9\xA6 ", "0123-456"),
+          pass("Extended Arabic-Indic digits", "FT-\xDB\xB9\xDB\xB8", "FT-98"),
+          pass("Latin as given", "KHB-0012"),
+          fail("counted as typed", repeat("\xD9\xA1", 9), "too_big"),
+          fail("spaces only", "  ", "too_small"),
+          fail("inner line feed", "12\n34", "invalid_chars"),
+      });
+  // Names keep the digits typed.
+  expect_cases(line(1, 8), Presence::required, {pass("Arabic-Indic digits", "\xD9\xA1\xD9\xA2")});
+}
+
 TEST(RulePhone, NormalisesOrNamesTheFailure) {
   expect_cases(phone(), Presence::required,
                {
@@ -205,6 +220,16 @@ TEST(RuleNumber, PositiveAmountInHundredths) {
                });
 }
 
+TEST(RuleNumber, AmountsAsTextTakeTheArabicDecimalSeparator) {
+  expect_cases(read_from_text(positive_amount(1e6)), Presence::required,
+               {
+                   pass("Arabic-Indic with separator", "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5", 12.5),
+                   pass("Latin", "12.50", 12.5),
+                   fail("thousands separator", "\xD9\xA1\xD9\xAC\xD9\xA0\xD9\xA0\xD9\xA0", "invalid_type"),
+                   fail("three places", "\xD9\xA0\xD9\xAB\xD9\xA0\xD9\xA0\xD9\xA5", "not_multiple_of"),
+               });
+}
+
 TEST(RuleNumber, PriceUpToOneBillion) {
   expect_cases(price(), Presence::required,
                {
@@ -292,6 +317,8 @@ TEST(RuleNumber, FormValuesAreReadAsNumbers) {
                    fail("letters", "12a", "invalid_type"),
                    fail("spaces only", "  ", "invalid_type"),
                    fail("infinity", "inf", "invalid_type"),
+                   pass("Arabic-Indic digits", "\xD9\xA1\xD9\xA2", 12),
+                   pass("Extended Arabic-Indic digits", "\xDB\xB7", 7),
                    fail("201", "201", "too_big"),
                    fail("negative", "-1", "too_small"),
                });
@@ -346,7 +373,12 @@ TEST(RuleSixDigitCode, TrimmedSixDigits) {
                    fail("five", "12345", "wrong"),
                    fail("seven", "1234567", "wrong"),
                    fail("letter", "12a456", "wrong"),
-                   fail("Arabic-Indic digits", repeat("\xD9\xA1", 6), "wrong"),
+                   pass("Arabic-Indic digits", "\xD9\xA7\xD9\xA9\xD9\xA9\xD9\xA5\xD9\xA1\xD9\xA7", "799517"),
+                   pass("Extended Arabic-Indic digits", " " + repeat("\xDB\xB1", 6) + " ", "111111"),
+                   fail("Arabic decimal separator",
+                        "123\xD9\xAB"
+                        "45",
+                        "wrong"),
                    fail("empty", "", "wrong"),
                    fail("spaces only", "      ", "wrong"),
                    fail("number", 123456, "invalid_type"),
@@ -387,6 +419,8 @@ TEST(RuleVersion, ThreeDotSeparatedNumbers) {
                    fail("empty part", "1..3", "invalid_format"),
                    fail("prefix", "v1.2.3", "invalid_format"),
                    fail("trailing space", "1.2.3 ", "invalid_format"),
+                   pass("Arabic-Indic digits", "\xD9\xA1.\xD9\xA2.\xDB\xB3", "1.2.3"),
+                   pass("Arabic decimal separators", "\xD9\xA1\xD9\xAB\xD9\xA2\xD9\xAB\xD9\xA3", "1.2.3"),
                });
 }
 
