@@ -11,7 +11,7 @@ import { open, useAdminPage } from './frame-helpers'
 import { demoRequest } from './fleet-helpers'
 import { api, offlineMap, type Paged } from './orders-helpers'
 import { bookableVehicle } from './rentals-helpers'
-import { yearsOn } from './reports-helpers'
+import { showYearReport } from './reports-helpers'
 import { langs } from './shots'
 
 const ids: Record<string, string> = {}
@@ -50,15 +50,6 @@ interface Screen {
   show?: (page: Page) => Promise<void>
 }
 
-/** The reports screen with a report over the past year, so that its table is full. */
-const report = (name: string) => async (page: Page) => {
-  await page.locator('select[name=report]').selectOption(name)
-  const to = await page.locator('input[name=to]').inputValue()
-  await page.locator('input[name=from]').fill(yearsOn(to, -1))
-  await page.locator('input[name=from]').blur()
-  await page.locator('.report-table tbody tr').first().waitFor()
-}
-
 const screens: Screen[] = [
   { name: 'dashboard', path: () => '/admin', ready: '.dashboard__mine .chart' },
   { name: 'orders', path: () => '/admin/orders', ready: '.order-row' },
@@ -90,8 +81,8 @@ const screens: Screen[] = [
   { name: 'settings', path: () => '/admin/settings', ready: '.settings__general form' },
   { name: 'settings-rates', path: () => '/admin/settings?tab=rates', ready: '.rate-card form' },
   { name: 'settings-cities', path: () => '/admin/settings?tab=cities', ready: '.settings__panel--cities .crud-list__row' },
-  { name: 'reports-requests', path: () => '/admin/reports', ready: '.report-table', show: report('requests') },
-  { name: 'reports-revenue', path: () => '/admin/reports', ready: '.report-table', show: report('revenue') },
+  { name: 'reports-requests', path: () => '/admin/reports', ready: '.report-table', show: (page) => showYearReport(page, 'requests') },
+  { name: 'reports-revenue', path: () => '/admin/reports', ready: '.report-table', show: (page) => showYearReport(page, 'revenue') },
   { name: 'audit', path: () => '/admin/audit-log', ready: '.audit tbody tr' },
   { name: 'notifications', path: () => '/admin/notifications', ready: '.notice-card' },
   { name: 'rentals', path: () => '/admin/rentals', ready: '.rental-row' },
