@@ -1,5 +1,5 @@
 // Forms refused by the console's own check and by the server, in both
-// languages and both themes: screenshots written to e2e/.out/input/ for people
+// languages and both themes: screenshots written to e2e/.out/input-refusals/ for people
 // to look at, and an accessibility scan of each with no serious or critical finding.
 import type { Page } from 'playwright-core'
 import { useAdminPage } from './frame-helpers'
@@ -36,7 +36,7 @@ async function blankNote(page: Page) {
 }
 
 shootScreens(
-  'input',
+  'input-refusals',
   bench,
   [
     { name: 'vehicle-price', path: () => `/admin/vehicles/${vehicleId}`, ready: 'img.vehicle__photo', show: refusedPrice },

@@ -13,7 +13,7 @@ const bench = useAdminPage({
     await page.setViewportSize({ width: 1280, height: 900 })
   },
 })
-const outDir = shotsDir('inputs')
+const outDir = shotsDir('input-boxes')
 
 describe.each(looks)('date and file boxes in %s, %s', (lang, theme) => {
   it('a date refused, a file chosen, then the calendar open', async () => {
