@@ -2,9 +2,11 @@
 // running server. First a closed loop (every connection sends its next
 // request as soon as the last one answered) finds the ceiling; then the same
 // mix runs open loop at half of it on a fixed arrival schedule, latency
-// counted from the scheduled moment, so queueing shows in the figures.
+// counted from the scheduled moment, so queueing shows in the figures. In the
+// soak, orders are created at CREATES_PER_MINUTE (a platform's pace, not the
+// ceiling's) beside the rest of the mix, which fills the half rate.
 //
-//   node bench/server/soak.mjs BASE PASSWORD CEILING_SECONDS SOAK_SECONDS CONNECTIONS DRIVERS_JSON
+//   node bench/server/soak.mjs BASE PASSWORD CEILING_SECONDS SOAK_SECONDS CONNECTIONS DRIVERS_JSON CREATES_PER_MINUTE
 //
 // The workload is stateful: organizations create delivery orders and upload
 // their receipts, staff confirm (now and then reject) them, assign a driver
@@ -12,7 +14,10 @@
 import http from 'node:http'
 import { randomUUID } from 'node:crypto'
 
-const [base, password, ceilingArg, soakArg, connectionsArg, driversArg] = process.argv.slice(2)
+const [base, password, ceilingArg, soakArg, connectionsArg, driversArg, createsArg] = process.argv.slice(2)
+const createsPerMinute = Number(createsArg)
+/** In the soak, creates come only on their own schedule; the mix reads where it would create. */
+let pacedCreates = false
 const ceilingSeconds = Number(ceilingArg)
 const soakSeconds = Number(soakArg)
 const connections = Number(connectionsArg)
@@ -23,8 +28,11 @@ const url = new URL(base)
 const agent = new http.Agent({ keepAlive: true, maxSockets: connections })
 let socketErrors = 0
 
-// A PNG signature is enough for the server to take the bytes as a picture.
-const png = Buffer.concat([Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'), Buffer.from(' soak receipt')])
+// A PNG signature and a 1 × 1 header are enough for the server to take the bytes as a picture.
+const png = Buffer.concat([
+  Buffer.from('89504e470d0a1a0a0000000d494844520000000100000001080200000090775362', 'hex'),
+  Buffer.from(' soak receipt'),
+])
 
 // Requests wait here for one of the connections rather than in the agent,
 // so each is built, and its token read, when it goes out.
@@ -241,7 +249,7 @@ async function advance() {
     const done = await progress[stage](next)
     if (done !== null) return done
   }
-  return create()
+  return pacedCreates ? list() : create()
 }
 
 const page = () => 1 + Math.floor(Math.random() * 5)
@@ -274,7 +282,7 @@ async function operation() {
   const roll = Math.random()
   if (roll < 0.4) return ['list', await list()]
   if (roll < 0.55) return ['detail', await detail()]
-  if (roll < 0.65) return ['create', await create()]
+  if (roll < 0.65) return pacedCreates ? ['list', await list()] : ['create', await create()]
   return ['action', await advance()]
 }
 
@@ -283,11 +291,11 @@ async function operation() {
 function newTally() {
   return { latencies: [], errors: 0, byKind: {} }
 }
-async function timed(tally, scheduled) {
+async function timed(tally, scheduled, run = operation) {
   let kind = 'socket'
   let ok = false
   try {
-    ;[kind, ok] = await operation()
+    ;[kind, ok] = await run()
   } catch (error) {
     console.error(`operation failed: ${error.stack}`)
   }
@@ -321,23 +329,40 @@ async function closedLoop(seconds) {
   return report('ceiling (closed loop)', tally, (performance.now() - start) / 1000)
 }
 
+const paced = async () => ['create', await create()]
+
+/** The p99 of latencies in milliseconds; 0 for none. */
+function p99(latencies) {
+  const sorted = Float64Array.from(latencies).sort()
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(0.99 * sorted.length))] : 0
+}
+
 async function openLoop(rate, seconds) {
   const tally = newTally()
   const start = performance.now()
   const total = Math.floor(rate * seconds)
   const running = new Set()
   let lastReport = start
+  let reported = 0
+  // Each operation in turn is the next create while that one is due, so the two share the half rate.
+  let nextCreate = start
+  const createEvery = 60_000 / createsPerMinute
   for (let i = 0; i < total; i += 1) {
     const scheduled = start + (i * 1000) / rate
     const wait = scheduled - performance.now()
     if (wait > 1) await new Promise((resolve) => setTimeout(resolve, wait))
-    const run = timed(tally, scheduled).finally(() => running.delete(run))
+    const creating = scheduled >= nextCreate
+    if (creating) nextCreate += createEvery
+    const run = timed(tally, scheduled, creating ? paced : operation).finally(() => running.delete(run))
     running.add(run)
     const now = performance.now()
     if (now - lastReport > 60_000) {
       lastReport = now
+      // The last minute's p99 beside the others shows whether it stays flat.
+      const minute = tally.latencies.slice(reported)
+      reported = tally.latencies.length
       console.log(`  ${((now - start) / 1000).toFixed(0)} s: ${tally.latencies.length} done, ` +
-        `${running.size} in flight, ${tally.errors} errors`)
+        `${running.size} in flight, ${tally.errors} errors, p99 of the last minute ${p99(minute).toFixed(1)} ms`)
     }
     // Tokens live 15 minutes: sign in again every ten.
     if ((i + 1) % Math.max(1, Math.floor(rate * 600)) === 0) {
@@ -351,5 +376,6 @@ async function openLoop(rate, seconds) {
 await signIn()
 const ceiling = await closedLoop(ceilingSeconds)
 await signIn()
+pacedCreates = true
 await openLoop(ceiling / 2, soakSeconds)
 agent.destroy()

@@ -7,7 +7,7 @@
 # database's size with its WAL before and after.
 #
 #   bench/server/soak.sh [seconds] [path/to/dunvelo-server]   (default 300, build/server/dunvelo-server)
-#   CEILING=20 CONNECTIONS=16 bench/server/soak.sh 1800 /tmp/build-release/server/dunvelo-server
+#   CEILING=20 CONNECTIONS=16 CREATES_PER_MINUTE=30 bench/server/soak.sh 1800 /tmp/build-release/server/dunvelo-server
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,6 +15,7 @@ seconds=${1:-300}
 server=${2:-build/server/dunvelo-server}
 ceiling=${CEILING:-20}
 connections=${CONNECTIONS:-16}
+creates_per_minute=${CREATES_PER_MINUTE:-30}
 
 . bench/server/serve.sh
 need_tools node sqlite3 curl
@@ -36,8 +37,8 @@ drivers=$(sqlite3 -json "$data/dunvelo.sqlite" "
   FROM driver_profiles p JOIN users u ON u.id = p.user_id
   WHERE u.status = 'active' AND u.deleted_at IS NULL AND p.delivery_category IS NOT NULL")
 
-echo "dunvelo-server on 127.0.0.1:$port; $connections connections; ceiling ${ceiling}s, then ${seconds}s at half"
+echo "dunvelo-server on 127.0.0.1:$port; $connections connections; ceiling ${ceiling}s, then ${seconds}s at half, $creates_per_minute orders created a minute"
 echo "size at start: $(database_size)"
-node bench/server/soak.mjs "$base" "$DUNVELO_DEMO_PASSWORD" "$ceiling" "$seconds" "$connections" "$drivers"
+node bench/server/soak.mjs "$base" "$DUNVELO_DEMO_PASSWORD" "$ceiling" "$seconds" "$connections" "$drivers" "$creates_per_minute"
 echo "size at end: $(database_size)"
 kill -0 "$server_pid" 2>/dev/null || { echo "the server stopped during the run" >&2; cat "$data/server.log" >&2; exit 1; }
