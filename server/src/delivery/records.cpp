@@ -267,23 +267,30 @@ ListSql list_sql(const Actor& actor, const ListFilter& filter) {
   // and joins only the rows it shows.
   ListSql sql;
   sql.holds_page = true;
-  sql.rows_sql = std::string("SELECT ") + row_columns + " FROM (" + joined(selects, " UNION ALL ") +
-                 " ORDER BY number DESC" + http::page_clause(list_args) +
-                 ") page JOIN delivery_orders o ON o.rowid = page.k JOIN users org ON org.id = o.organization_id "
-                 "ORDER BY o.number DESC";
+  const auto rows_sql = [&](const char* order) {
+    return std::string("SELECT ") + row_columns + " FROM (" + joined(selects, " UNION ALL ") + " ORDER BY number " +
+           order + http::page_clause(list_args) +
+           ") page JOIN delivery_orders o ON o.rowid = page.k JOIN users org ON org.id = o.organization_id "
+           "ORDER BY o.number DESC";
+  };
+  sql.rows_sql = rows_sql("DESC");
+  sql.rows_from_end_sql = rows_sql("ASC");
   if (!q.empty()) {
     sql.count_sql = "SELECT count(*) FROM (" + joined(selects, " UNION ALL ") + ")";
   } else {
-    // Without a search the totals come from the kept tallies; a driver's own
-    // orders are counted in their index.
+    // Without a search the totals come from the kept tallies.
     const Conditions c = filter_conditions(actor, filter);
     const std::string tallies = "SELECT COALESCE(sum(t.n), 0) FROM delivery_order_tallies t WHERE 1" + c.tallies;
     switch (actor.kind) {
       case Actor::Kind::organization: sql.count_sql = tallies + " AND t.organization_id = ?1"; break;
       case Actor::Kind::driver:
-        sql.count_sql =
-            "SELECT (SELECT count(*) FROM delivery_orders o WHERE o.deleted_at IS NULL AND o.driver_id = ?1" +
-            c.orders + ") + (" + tallies + " AND t.status = 'available' AND NOT t.has_driver AND t.category = ?2)";
+        // A driver's own orders are never unclaimed.
+        sql.count_sql = "SELECT " +
+                        (filter.unclaimed ? std::string("0")
+                                          : std::string("(SELECT COALESCE(sum(t.n), 0) FROM delivery_driver_tallies t "
+                                                        "WHERE t.driver_id = ?1") +
+                                                (filter.status.empty() ? "" : " AND t.status = ?3") + ")") +
+                        " + (" + tallies + " AND t.status = 'available' AND NOT t.has_driver AND t.category = ?2)";
         break;
       default: sql.count_sql = tallies;
     }

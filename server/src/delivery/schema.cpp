@@ -144,17 +144,30 @@ std::vector<db::Migration> migrations() {
     INSERT INTO delivery_order_tallies
     SELECT organization_id, status, category, driver_id IS NOT NULL, COALESCE(driver_report <> '', 0), count(*)
     FROM delivery_orders WHERE deleted_at IS NULL GROUP BY 1, 2, 3, 4, 5;
+    -- And a driver's own by status.
+    CREATE TABLE delivery_driver_tallies (
+      driver_id TEXT NOT NULL,
+      status TEXT NOT NULL,
+      n INTEGER NOT NULL,
+      PRIMARY KEY (driver_id, status)
+    ) WITHOUT ROWID;
+    INSERT INTO delivery_driver_tallies
+    SELECT driver_id, status, count(*) FROM delivery_orders
+    WHERE deleted_at IS NULL AND driver_id IS NOT NULL GROUP BY 1, 2;
 
     CREATE TRIGGER delivery_tally_insert AFTER INSERT ON delivery_orders WHEN new.deleted_at IS NULL BEGIN
       INSERT INTO delivery_order_tallies
       VALUES (new.organization_id, new.status, new.category, new.driver_id IS NOT NULL,
               COALESCE(new.driver_report <> '', 0), 1)
       ON CONFLICT DO UPDATE SET n = n + 1;
+      INSERT INTO delivery_driver_tallies SELECT new.driver_id, new.status, 1 WHERE new.driver_id IS NOT NULL
+      ON CONFLICT DO UPDATE SET n = n + 1;
     END;
     CREATE TRIGGER delivery_tally_delete AFTER DELETE ON delivery_orders WHEN old.deleted_at IS NULL BEGIN
       UPDATE delivery_order_tallies SET n = n - 1
       WHERE organization_id = old.organization_id AND status = old.status AND category = old.category
         AND has_driver = (old.driver_id IS NOT NULL) AND reported = COALESCE(old.driver_report <> '', 0);
+      UPDATE delivery_driver_tallies SET n = n - 1 WHERE driver_id = old.driver_id AND status = old.status;
     END;
     CREATE TRIGGER delivery_tally_update
     AFTER UPDATE OF organization_id, status, category, driver_id, driver_report, deleted_at ON delivery_orders BEGIN
@@ -166,6 +179,11 @@ std::vector<db::Migration> migrations() {
       SELECT new.organization_id, new.status, new.category, new.driver_id IS NOT NULL,
              COALESCE(new.driver_report <> '', 0), 1
       WHERE new.deleted_at IS NULL
+      ON CONFLICT DO UPDATE SET n = n + 1;
+      UPDATE delivery_driver_tallies SET n = n - 1
+      WHERE old.deleted_at IS NULL AND driver_id = old.driver_id AND status = old.status;
+      INSERT INTO delivery_driver_tallies SELECT new.driver_id, new.status, 1
+      WHERE new.deleted_at IS NULL AND new.driver_id IS NOT NULL
       ON CONFLICT DO UPDATE SET n = n + 1;
     END;
   )sql"}};

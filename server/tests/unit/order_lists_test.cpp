@@ -79,6 +79,8 @@ class OrderLists : public ::testing::Test {
   void change() {
     add_order(1008, "B", nullptr, "available", "car", "Smith Jr", "+249912121212");
     db_->run("UPDATE delivery_orders SET status = 'taken', driver_id = 'D1' WHERE number = 1001");
+    db_->run("UPDATE delivery_orders SET status = 'delivered' WHERE number = 1002");
+    db_->run("UPDATE delivery_orders SET driver_id = 'D2' WHERE number = 1006");
     db_->run("UPDATE delivery_orders SET driver_report = 'damaged box' WHERE number = 1006");
     db_->run("UPDATE delivery_orders SET deleted_at = 5 WHERE number = 1003");
     db_->run("UPDATE delivery_orders SET category = 'car' WHERE number = 1007");
@@ -102,21 +104,32 @@ class OrderLists : public ::testing::Test {
               tallies("SELECT organization_id, status, category, driver_id IS NOT NULL, "
                       "COALESCE(driver_report <> '', 0), count(*) FROM delivery_orders WHERE deleted_at IS NULL "
                       "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 3, 4, 5"));
+    EXPECT_EQ(tallies("SELECT driver_id, status, '', '', '', n FROM delivery_driver_tallies WHERE n <> 0 "
+                      "ORDER BY 1, 2"),
+              tallies("SELECT driver_id, status, '', '', '', count(*) FROM delivery_orders "
+                      "WHERE deleted_at IS NULL AND driver_id IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2"));
   }
 
   dv::delivery::Actor actor(const dv::auth::User& user) { return dv::delivery::actor_of(*db_, user); }
 
-  // The list's numbers and total as the server pages them (one page of all).
+  // The list's numbers and total as the server pages them, page by page of
+  // two, so pages past the middle are taken from the end; one past the last too.
   std::pair<Numbers, std::int64_t> listed(const dv::delivery::Actor& who, const dv::delivery::ListFilter& filter) {
     const auto sql = dv::delivery::list_sql(who, filter);
     Numbers numbers;
-    std::apply(
-        [&](const auto&... args) {
-          auto rows = db_->query(sql.rows_sql, args..., std::int64_t{100}, std::int64_t{0});
-          while (rows.step()) numbers.push_back(rows.integer(1));
-        },
-        sql.args);
-    return {numbers, dv::http::count_of(*db_, sql)};
+    std::int64_t total = -1;
+    for (int page = 1;; ++page) {
+      const dv::http::Paging paging{page, 2};
+      const auto reply =
+          dv::http::paged_rows(*db_, paging, sql, [](const dv::db::Statement& row) { return row.integer(1); });
+      const auto& rows = reply.body.at("data");
+      total = reply.body.at("meta").at("total");
+      for (const auto& number : rows) numbers.push_back(number);
+      if (rows.empty()) break;
+      EXPECT_LE(numbers.size(), 20u) << "pages that never end";
+      if (numbers.size() > 20) break;
+    }
+    return {numbers, total};
   }
 
   // The same list by a plain scan of every order.
