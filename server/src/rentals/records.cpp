@@ -101,8 +101,12 @@ ListSql list_sql(const auth::User& user, const std::string& status) {
   sql.count_sql = auth::is_staff(user) ? std::string("SELECT COALESCE(sum(n), 0) FROM rental_tallies") +
                                              (status.empty() ? "" : " WHERE status = ?2")
                                        : "SELECT count(*) FROM (" + keys + ")";
-  sql.rows_sql = "SELECT " + row_columns + " FROM (" + keys + " ORDER BY number DESC" + http::page_clause(2) +
-                 ") page JOIN rentals r ON r.rowid = page.k" + row_joins + " ORDER BY r.number DESC";
+  const auto rows_sql = [&](const char* order) {
+    return "SELECT " + row_columns + " FROM (" + keys + " ORDER BY number " + order + http::page_clause(2) +
+           ") page JOIN rentals r ON r.rowid = page.k" + row_joins + " ORDER BY r.number DESC";
+  };
+  sql.rows_sql = rows_sql("DESC");
+  sql.rows_from_end_sql = rows_sql("ASC");
   sql.args = {user.id, status};
   return sql;
 }
