@@ -90,8 +90,8 @@ int max_active_deliveries(db::Connection& db) {
 
 int active_deliveries(db::Connection& db, const std::string& driver_id) {
   auto row = db.query(
-      "SELECT count(*) FROM delivery_orders WHERE driver_id = ? AND status IN ('taken', 'processing', 'shipped') "
-      "AND deleted_at IS NULL",
+      "SELECT COALESCE(sum(n), 0) FROM delivery_driver_tallies "
+      "WHERE driver_id = ? AND status IN ('taken', 'processing', 'shipped')",
       driver_id);
   row.step();
   return static_cast<int>(row.integer(0));

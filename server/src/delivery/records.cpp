@@ -161,34 +161,143 @@ Json detail_json(db::Connection& db, const Actor& actor, const std::string& id) 
   return value;
 }
 
-// Only the conditions in force, so each list finds its index; the values
-// come in through p, the one row of bound parameters.
+namespace {
+
+// The bound values of a list's queries, by number: ?1 the viewer, ?2 a
+// driver's category, ?3 the status, ?4 the LIKE pattern, ?5 the number,
+// ?6 the phone and ?7 the full-text phrase searched for; a query names only
+// those it needs.
+constexpr int list_args = 7;
+
+// What one list asks, beyond its viewer: the conditions in force only, so
+// each query finds the index in its filter and order.
+struct Conditions {
+  std::string orders;   // on delivery_orders o
+  std::string tallies;  // the same on delivery_order_tallies t
+};
+
+Conditions filter_conditions(const Actor& actor, const ListFilter& filter) {
+  Conditions c;
+  if (!filter.status.empty()) {
+    c.orders += " AND o.status = ?3";
+    c.tallies += " AND t.status = ?3";
+  }
+  if (actor.kind == Actor::Kind::staff && filter.reports) {
+    c.orders += " AND o.driver_report <> ''";
+    c.tallies += " AND t.reported";
+  }
+  if (filter.unclaimed) {
+    c.orders += " AND o.status = 'available' AND o.driver_id IS NULL";
+    c.tallies += " AND t.status = 'available' AND NOT t.has_driver";
+  }
+  return c;
+}
+
+// A search: the number itself, a phone in its normalised form, or the text
+// anywhere in the recipient's name or phone or the client's or driver's
+// name, organisation name or phone. Each order found is checked by this.
+const char* const search_condition =
+    " AND (o.number = ?5 OR o.recipient_phone = ?6 OR org.phone = ?6 OR d.phone = ?6 "
+    "OR o.recipient_name LIKE ?4 ESCAPE '\\' OR o.recipient_phone LIKE ?4 ESCAPE '\\' "
+    "OR org.name LIKE ?4 ESCAPE '\\' OR org.organization_name LIKE ?4 ESCAPE '\\' "
+    "OR org.phone LIKE ?4 ESCAPE '\\' OR d.name LIKE ?4 ESCAPE '\\' OR d.phone LIKE ?4 ESCAPE '\\')";
+
+// The orders a search may find, each part through its own index: the number,
+// the recipient's phone, the recipient's text in the trigram index, and the
+// orders of the clients and drivers it finds among the users. The trigram
+// index needs three characters; a shorter text is looked for in every order.
+std::string search_candidates() {
+  const std::string people =
+      "SELECT id FROM users WHERE phone = ?6 OR name LIKE ?4 ESCAPE '\\' OR organization_name LIKE ?4 ESCAPE '\\' "
+      "OR phone LIKE ?4 ESCAPE '\\'";
+  return " AND o.rowid IN (SELECT rowid FROM delivery_orders WHERE number = ?5 "
+         "UNION ALL SELECT rowid FROM delivery_orders WHERE recipient_phone = ?6 "
+         "UNION ALL SELECT rowid FROM delivery_order_search WHERE delivery_order_search MATCH ?7 "
+         "UNION ALL SELECT rowid FROM delivery_orders WHERE deleted_at IS NULL AND organization_id IN (" +
+         people + ") UNION ALL SELECT rowid FROM delivery_orders WHERE deleted_at IS NULL AND driver_id IN (" + people +
+         "))";
+}
+
+std::size_t characters(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The text as one FTS5 phrase: its trigrams in a row, found anywhere.
+std::string phrase_of(std::string_view text) {
+  std::string phrase = "\"";
+  for (char c : text) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return phrase + "\"";
+}
+
+// The keys (rowid k, number) of the viewer's listed orders, one SELECT per
+// part of what they see, each walking its own index in number order.
+std::vector<std::string> key_selects(const Actor& actor, const ListFilter& filter, std::string_view q) {
+  const bool search = !q.empty();
+  const std::string from = search ? " FROM delivery_orders o JOIN users org ON org.id = o.organization_id "
+                                    "LEFT JOIN users d ON d.id = o.driver_id WHERE o.deleted_at IS NULL"
+                                  : " FROM delivery_orders o WHERE o.deleted_at IS NULL";
+  const std::string rest = filter_conditions(actor, filter).orders +
+                           (characters(q) >= 3 ? search_candidates() : std::string()) +
+                           (search ? search_condition : "");
+  const std::string keys = "SELECT o.rowid AS k, o.number AS number" + from;
+  switch (actor.kind) {
+    case Actor::Kind::organization: return {keys + " AND o.organization_id = ?1" + rest};
+    case Actor::Kind::driver:
+      // A driver's own orders and the open ones of their category never overlap.
+      return {keys + " AND o.driver_id = ?1" + rest,
+              keys + " AND o.status = 'available' AND o.driver_id IS NULL AND o.category = ?2" + rest};
+    default: return {keys + rest};
+  }
+}
+
+std::string joined(const std::vector<std::string>& selects, const char* between) {
+  std::string sql;
+  for (const auto& select : selects) sql += (sql.empty() ? "" : between) + select;
+  return sql;
+}
+
+}  // namespace
+
 ListSql list_sql(const Actor& actor, const ListFilter& filter) {
   const std::string q(rules::text::trim(filter.q));
-  const bool reports = actor.kind == Actor::Kind::staff && filter.reports;
-  std::string where = " WHERE o.deleted_at IS NULL";
-  if (actor.kind == Actor::Kind::organization) where += " AND o.organization_id = p.me";
-  if (actor.kind == Actor::Kind::driver)
-    where += " AND (o.driver_id = p.me OR (o.status = 'available' AND o.driver_id IS NULL AND o.category = p.cat))";
-  if (!filter.status.empty()) where += " AND o.status = p.status";
-  if (reports) where += " AND o.driver_report <> ''";
-  if (filter.unclaimed) where += " AND o.status = 'available' AND o.driver_id IS NULL";
-  std::string joins = " JOIN users org ON org.id = o.organization_id";
+  const auto selects = key_selects(actor, filter, q);
+  // The page is taken from the keys alone, so a deep page walks an index
+  // and joins only the rows it shows.
+  ListSql sql;
+  sql.holds_page = true;
+  const auto rows_sql = [&](const char* order) {
+    return std::string("SELECT ") + row_columns + " FROM (" + joined(selects, " UNION ALL ") + " ORDER BY number " +
+           order + http::page_clause(list_args) +
+           ") page JOIN delivery_orders o ON o.rowid = page.k JOIN users org ON org.id = o.organization_id "
+           "ORDER BY o.number DESC";
+  };
+  sql.rows_sql = rows_sql("DESC");
+  sql.rows_from_end_sql = rows_sql("ASC");
   if (!q.empty()) {
-    joins += " LEFT JOIN users d ON d.id = o.driver_id";
-    where +=
-        " AND (o.number = p.num OR o.recipient_phone = p.phone OR org.phone = p.phone OR d.phone = p.phone "
-        "OR o.recipient_name LIKE p.q ESCAPE '\\' OR o.recipient_phone LIKE p.q ESCAPE '\\' "
-        "OR org.name LIKE p.q ESCAPE '\\' OR org.organization_name LIKE p.q ESCAPE '\\' "
-        "OR org.phone LIKE p.q ESCAPE '\\' OR d.name LIKE p.q ESCAPE '\\' OR d.phone LIKE p.q ESCAPE '\\')";
+    sql.count_sql = "SELECT count(*) FROM (" + joined(selects, " UNION ALL ") + ")";
+  } else {
+    // Without a search the totals come from the kept tallies.
+    const Conditions c = filter_conditions(actor, filter);
+    const std::string tallies = "SELECT COALESCE(sum(t.n), 0) FROM delivery_order_tallies t WHERE 1" + c.tallies;
+    switch (actor.kind) {
+      case Actor::Kind::organization: sql.count_sql = tallies + " AND t.organization_id = ?1"; break;
+      case Actor::Kind::driver:
+        // A driver's own orders are never unclaimed.
+        sql.count_sql = "SELECT " +
+                        (filter.unclaimed ? std::string("0")
+                                          : std::string("(SELECT COALESCE(sum(t.n), 0) FROM delivery_driver_tallies t "
+                                                        "WHERE t.driver_id = ?1") +
+                                                (filter.status.empty() ? "" : " AND t.status = ?3") + ")") +
+                        " + (" + tallies + " AND t.status = 'available' AND NOT t.has_driver AND t.category = ?2)";
+        break;
+      default: sql.count_sql = tallies;
+    }
   }
-  const std::string with = "WITH p(me, cat, status, q, num, phone) AS (SELECT ?, ?, ?, ?, ?, ?) ";
-  // The count needs the users only to search their names and phones.
-  return http::list_sql(
-      with + "SELECT count(*) FROM p, delivery_orders o" + (q.empty() ? "" : joins) + where,
-      with + "SELECT " + row_columns + " FROM p, delivery_orders o" + joins + where + " ORDER BY o.number DESC",
-      actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q), number_in(q),
-      users::phone_to_match(q));
+  sql.args = {actor.user->id, actor.category.value_or(""), filter.status, users::like_pattern(q),
+              number_in(q),   users::phone_to_match(q),    phrase_of(q)};
+  return sql;
 }
 
 Json create_order(db::Connection& db, const auth::User& user, const Json& body, const std::string& organization_id,

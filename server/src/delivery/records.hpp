@@ -78,7 +78,8 @@ struct ListFilter {
   bool unclaimed = false;  // available and without a driver
 };
 // The list's count and rows for this viewer and filter.
-using ListSql = http::ListSql<std::string, std::string, std::string, std::string, std::int64_t, std::string>;
+using ListSql =
+    http::ListSql<std::string, std::string, std::string, std::string, std::int64_t, std::string, std::string>;
 ListSql list_sql(const Actor& actor, const ListFilter& filter);
 // The list's total for this user and filter.
 std::int64_t count_listed(db::Connection& db, const auth::User& user, const ListFilter& filter);

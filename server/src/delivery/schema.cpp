@@ -93,7 +93,100 @@ std::vector<db::Migration> migrations() {
     CREATE INDEX delivery_orders_status ON delivery_orders (status, number) WHERE deleted_at IS NULL;
     CREATE INDEX delivery_orders_organization ON delivery_orders (organization_id, number) WHERE deleted_at IS NULL;
   )sql"},
-          {"delivery.3", platform::version_column_sql("delivery_categories")}};
+          {"delivery.3", platform::version_column_sql("delivery_categories")},
+          {"delivery.4", R"sql(
+    -- Each list's filter and order as an index of live orders, so a page
+    -- walks the index it pages by instead of sorting what it matches.
+    CREATE INDEX delivery_orders_organization_status ON delivery_orders (organization_id, status, number)
+      WHERE deleted_at IS NULL;
+    CREATE INDEX delivery_orders_driver_live ON delivery_orders (driver_id, number) WHERE deleted_at IS NULL;
+    CREATE INDEX delivery_orders_driver_status ON delivery_orders (driver_id, status, number)
+      WHERE deleted_at IS NULL;
+    CREATE INDEX delivery_orders_unclaimed ON delivery_orders (number)
+      WHERE deleted_at IS NULL AND status = 'available' AND driver_id IS NULL;
+    CREATE INDEX delivery_orders_unclaimed_category ON delivery_orders (category, number)
+      WHERE deleted_at IS NULL AND status = 'available' AND driver_id IS NULL;
+    CREATE INDEX delivery_orders_reported ON delivery_orders (number)
+      WHERE deleted_at IS NULL AND driver_report <> '';
+    CREATE INDEX delivery_orders_recipient_phone ON delivery_orders (recipient_phone);
+
+    -- The recipient's name and phone in three-character pieces, so a search
+    -- for part of either reads the index instead of every order.
+    CREATE VIRTUAL TABLE delivery_order_search USING fts5(recipient_name, recipient_phone,
+      content = 'delivery_orders', tokenize = 'trigram');
+    INSERT INTO delivery_order_search (delivery_order_search) VALUES ('rebuild');
+    CREATE TRIGGER delivery_search_insert AFTER INSERT ON delivery_orders BEGIN
+      INSERT INTO delivery_order_search (rowid, recipient_name, recipient_phone)
+      VALUES (new.rowid, new.recipient_name, new.recipient_phone);
+    END;
+    CREATE TRIGGER delivery_search_delete AFTER DELETE ON delivery_orders BEGIN
+      INSERT INTO delivery_order_search (delivery_order_search, rowid, recipient_name, recipient_phone)
+      VALUES ('delete', old.rowid, old.recipient_name, old.recipient_phone);
+    END;
+    CREATE TRIGGER delivery_search_update AFTER UPDATE OF recipient_name, recipient_phone ON delivery_orders BEGIN
+      INSERT INTO delivery_order_search (delivery_order_search, rowid, recipient_name, recipient_phone)
+      VALUES ('delete', old.rowid, old.recipient_name, old.recipient_phone);
+      INSERT INTO delivery_order_search (rowid, recipient_name, recipient_phone)
+      VALUES (new.rowid, new.recipient_name, new.recipient_phone);
+    END;
+
+    -- The lists' totals, kept by the same statements that change an order:
+    -- live orders by everything a list filters on but a driver.
+    CREATE TABLE delivery_order_tallies (
+      organization_id TEXT NOT NULL,
+      status TEXT NOT NULL,
+      category TEXT NOT NULL,
+      has_driver INTEGER NOT NULL,
+      reported INTEGER NOT NULL,
+      n INTEGER NOT NULL,
+      PRIMARY KEY (organization_id, status, category, has_driver, reported)
+    ) WITHOUT ROWID;
+    INSERT INTO delivery_order_tallies
+    SELECT organization_id, status, category, driver_id IS NOT NULL, COALESCE(driver_report <> '', 0), count(*)
+    FROM delivery_orders WHERE deleted_at IS NULL GROUP BY 1, 2, 3, 4, 5;
+    -- And a driver's own by status.
+    CREATE TABLE delivery_driver_tallies (
+      driver_id TEXT NOT NULL,
+      status TEXT NOT NULL,
+      n INTEGER NOT NULL,
+      PRIMARY KEY (driver_id, status)
+    ) WITHOUT ROWID;
+    INSERT INTO delivery_driver_tallies
+    SELECT driver_id, status, count(*) FROM delivery_orders
+    WHERE deleted_at IS NULL AND driver_id IS NOT NULL GROUP BY 1, 2;
+
+    CREATE TRIGGER delivery_tally_insert AFTER INSERT ON delivery_orders WHEN new.deleted_at IS NULL BEGIN
+      INSERT INTO delivery_order_tallies
+      VALUES (new.organization_id, new.status, new.category, new.driver_id IS NOT NULL,
+              COALESCE(new.driver_report <> '', 0), 1)
+      ON CONFLICT DO UPDATE SET n = n + 1;
+      INSERT INTO delivery_driver_tallies SELECT new.driver_id, new.status, 1 WHERE new.driver_id IS NOT NULL
+      ON CONFLICT DO UPDATE SET n = n + 1;
+    END;
+    CREATE TRIGGER delivery_tally_delete AFTER DELETE ON delivery_orders WHEN old.deleted_at IS NULL BEGIN
+      UPDATE delivery_order_tallies SET n = n - 1
+      WHERE organization_id = old.organization_id AND status = old.status AND category = old.category
+        AND has_driver = (old.driver_id IS NOT NULL) AND reported = COALESCE(old.driver_report <> '', 0);
+      UPDATE delivery_driver_tallies SET n = n - 1 WHERE driver_id = old.driver_id AND status = old.status;
+    END;
+    CREATE TRIGGER delivery_tally_update
+    AFTER UPDATE OF organization_id, status, category, driver_id, driver_report, deleted_at ON delivery_orders BEGIN
+      UPDATE delivery_order_tallies SET n = n - 1
+      WHERE old.deleted_at IS NULL AND organization_id = old.organization_id AND status = old.status
+        AND category = old.category AND has_driver = (old.driver_id IS NOT NULL)
+        AND reported = COALESCE(old.driver_report <> '', 0);
+      INSERT INTO delivery_order_tallies
+      SELECT new.organization_id, new.status, new.category, new.driver_id IS NOT NULL,
+             COALESCE(new.driver_report <> '', 0), 1
+      WHERE new.deleted_at IS NULL
+      ON CONFLICT DO UPDATE SET n = n + 1;
+      UPDATE delivery_driver_tallies SET n = n - 1
+      WHERE old.deleted_at IS NULL AND driver_id = old.driver_id AND status = old.status;
+      INSERT INTO delivery_driver_tallies SELECT new.driver_id, new.status, 1
+      WHERE new.deleted_at IS NULL AND new.driver_id IS NOT NULL
+      ON CONFLICT DO UPDATE SET n = n + 1;
+    END;
+  )sql"}};
 }
 
 }  // namespace dv::delivery

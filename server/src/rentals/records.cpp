@@ -78,18 +78,37 @@ Json row_json(const db::Statement& row, const auth::User& user) {
           {"end_at", row.text(11)}};
 }
 
+// The bookings a user sees, as keys (rowid k, number) in number order: ?1
+// the user, ?2 the status. An organization sees what it rents and what is
+// rented of its own vehicles; an owner only the latter.
 ListSql list_sql(const auth::User& user, const std::string& status) {
-  std::string where = " WHERE 1";
-  if (user.role == "organization")
-    where += " AND (r.organization_id = p.me OR v.owner_id = p.me)";
-  else if (!auth::is_staff(user))
-    where += " AND v.owner_id = p.me";
-  if (!status.empty()) where += " AND r.status = p.status";
-  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::list_sql(
-      with + "SELECT count(*) FROM p, rentals r JOIN vehicles v ON v.id = r.vehicle_id" + where,
-      with + "SELECT " + row_columns + " FROM p, rentals r" + row_joins + where + " ORDER BY r.number DESC", user.id,
-      status);
+  const std::string of_status = status.empty() ? "" : " AND r.status = ?2";
+  const std::string rented = "SELECT r.rowid AS k, r.number AS number FROM rentals r WHERE 1" + of_status;
+  const std::string owned =
+      "SELECT r.rowid AS k, r.number AS number FROM vehicles v JOIN rentals r ON r.vehicle_id = v.id "
+      "WHERE v.owner_id = ?1" +
+      of_status;
+  std::string keys;
+  if (auth::is_staff(user))
+    keys = rented;
+  else if (user.role == "organization")
+    keys = rented + " AND r.organization_id = ?1 UNION " + owned;
+  else
+    keys = owned;
+  ListSql sql;
+  sql.holds_page = true;
+  // Staff totals are kept by status; the others count their own keys.
+  sql.count_sql = auth::is_staff(user) ? std::string("SELECT COALESCE(sum(n), 0) FROM rental_tallies") +
+                                             (status.empty() ? "" : " WHERE status = ?2")
+                                       : "SELECT count(*) FROM (" + keys + ")";
+  const auto rows_sql = [&](const char* order) {
+    return "SELECT " + row_columns + " FROM (" + keys + " ORDER BY number " + order + http::page_clause(2) +
+           ") page JOIN rentals r ON r.rowid = page.k" + row_joins + " ORDER BY r.number DESC";
+  };
+  sql.rows_sql = rows_sql("DESC");
+  sql.rows_from_end_sql = rows_sql("ASC");
+  sql.args = {user.id, status};
+  return sql;
 }
 
 Json detail_json(const http::Context& ctx, const std::string& id) {

@@ -57,6 +57,22 @@ std::vector<db::Migration> migrations() {
       body TEXT NOT NULL
     );
     CREATE INDEX rental_notes_rental ON rental_notes (rental_id, id);
+  )sql"},
+          {"rentals.2", R"sql(
+    -- The staff list's totals by status, kept by the statements that change
+    -- a booking, so a page never counts the table.
+    CREATE TABLE rental_tallies (status TEXT PRIMARY KEY, n INTEGER NOT NULL) WITHOUT ROWID;
+    INSERT INTO rental_tallies SELECT status, count(*) FROM rentals GROUP BY status;
+    CREATE TRIGGER rental_tally_insert AFTER INSERT ON rentals BEGIN
+      INSERT INTO rental_tallies VALUES (new.status, 1) ON CONFLICT DO UPDATE SET n = n + 1;
+    END;
+    CREATE TRIGGER rental_tally_delete AFTER DELETE ON rentals BEGIN
+      UPDATE rental_tallies SET n = n - 1 WHERE status = old.status;
+    END;
+    CREATE TRIGGER rental_tally_update AFTER UPDATE OF status ON rentals BEGIN
+      UPDATE rental_tallies SET n = n - 1 WHERE status = old.status;
+      INSERT INTO rental_tallies VALUES (new.status, 1) ON CONFLICT DO UPDATE SET n = n + 1;
+    END;
   )sql"}};
 }
 
