@@ -96,6 +96,12 @@ TEST_F(StatementCacheTest, AKeptStatementSeesTheSchemaAsChanged) {
   EXPECT_THROW(db_->run("SELECT * FROM t"), std::runtime_error);
 }
 
+// Counting them takes a mutex that every connection's allocations share.
+TEST_F(StatementCacheTest, SqliteKeepsNoMemoryStatistics) {
+  db_->run("SELECT x FROM t");
+  EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
 TEST_F(StatementCacheTest, IdleStatementsStayWithinTheBound) {
   db::StatementCache cache(2);
   sqlite3* raw = nullptr;
