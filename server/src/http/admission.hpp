@@ -4,8 +4,9 @@
 // A route whose requests have lately taken `slow` or longer runs on a few
 // slots only (fewer than the cores), the rest of its requests waiting for
 // one: cheap requests always find a core, not just a worker. And once only
-// `reserve` workers are free, a route already running `per_route` requests
-// is refused (503 with Retry-After) rather than given the last workers.
+// `reserve` workers are free, a slow route already running `per_route`
+// requests is refused (503 with Retry-After) rather than given the last
+// workers.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -32,11 +33,11 @@ class Admission {
   explicit Admission(Limits limits, std::function<Clock::time_point()> now = Clock::now)
       : limits_(limits), now_(std::move(now)) {}
 
-  // Held while the request runs; its time counts towards its route's.
+  // Held while the request runs. Its work, timed towards its route's, is
+  // what follows begin_work(): a body's slow arrival makes no route slow.
   class Ticket {
    public:
-    Ticket(Admission& admission, const Route* route, bool slot)
-        : admission_(&admission), route_(route), slot_(slot), start_(admission.now_()) {}
+    Ticket(Admission& admission, const Route* route) : admission_(&admission), route_(route) {}
     Ticket(Ticket&& other) noexcept
         : admission_(std::exchange(other.admission_, nullptr)),
           route_(other.route_),
@@ -47,15 +48,20 @@ class Admission {
     ~Ticket() {
       if (admission_) admission_->leave(route_, slot_, start_);
     }
+    // Waits for a slot while the route is slow and every slot is taken.
+    void begin_work() {
+      slot_ = admission_->take_slot(route_);
+      start_ = admission_->now_();
+    }
 
    private:
     Admission* admission_;
     const Route* route_;
-    bool slot_;
-    Clock::time_point start_;
+    bool slot_ = false;
+    std::optional<Clock::time_point> start_;
   };
 
-  // None: refused. Waits while the route is slow and every slow slot is taken.
+  // None: refused.
   std::optional<Ticket> enter(const Route* route);
 
   std::size_t waiting() const;  // for tests: requests waiting for a slot
@@ -65,7 +71,9 @@ class Admission {
     std::size_t running = 0;  // waiting for a slot included
     std::optional<Clock::duration> average;
   };
-  void leave(const Route* route, bool slot, Clock::time_point start);
+  bool slow(const Load& load) const { return load.average && *load.average >= limits_.slow; }
+  bool take_slot(const Route* route);  // whether it took one
+  void leave(const Route* route, bool slot, std::optional<Clock::time_point> start);
 
   const Limits limits_;
   const std::function<Clock::time_point()> now_;

@@ -193,7 +193,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
       throw Error(405, "METHOD_NOT_ALLOWED");
     }
 
-    const auto ticket = admission_.enter(match.route);
+    auto ticket = admission_.enter(match.route);
     if (!ticket) throw unavailable("SERVER_BUSY");
     auto db = database_.connect();
     if (!match.route->any_app_version) check_app_version(request, *db);
@@ -208,6 +208,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
     // A body that is not an upload is JSON, and held only up to the JSON cap.
     const auto cap = request.is_multipart_form_data() ? config_.max_request_bytes : config_.max_json_bytes;
     const Body body = reader ? read_body(request, *reader, cap) : Body{};
+    ticket->begin_work();
     Context context(request, body, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
     write_reply(response, match.route->handler(context));
   } catch (const Error& error) {

@@ -19,10 +19,14 @@ class BusyServer : public ApiTest {
     config.worker_threads = 4;
     config.reserved_workers = 1;
     config.route_share = 2;
+    // Every route measured is slow, and no slow request waits for a slot.
+    config.slow_request = std::chrono::milliseconds(0);
+    config.slow_slots = 4;
   }
 };
 
 TEST_F(BusyServer, a_route_holding_the_workers_is_refused_the_last_while_others_are_answered) {
+  EXPECT_EQ(call("POST", "/auth/login", Json{{"email", "nobody@dunvelo.test"}, {"password", "x"}}).status, 422);
   // Three sign-ins whose bodies lack their last byte hold three of the four
   // workers: the body is padded past what the sockets hold, so once it is
   // sent the server is reading it.
