@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::optional<dv::platform::DueWorker> due_work;
     std::string start_failure;
     std::atomic<bool> stopped{false};
-    std::thread start([&] {
+    std::jthread start([&] {
       try {
         {
           auto db = database->connect();
