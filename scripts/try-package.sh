@@ -102,8 +102,10 @@ echo "== try-package: demo server on 127.0.0.1:8787, display, the desktop entry"
 DUNVELO_DEMO_PASSWORD=${DUNVELO_DEMO_PASSWORD:-try-Demo-pass-1} \
   "$SERVER" --listen 127.0.0.1:8787 --data "$WORK/server-data" --demo >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
-for _ in $(seq 300); do port_busy 8787 && break; kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.2; done
-port_busy 8787 || { cat "$WORK/server.log" >&2; fail "the server did not start"; }
+# The port opens at once; the API answers 200 once the database is ready and seeded.
+started() { curl -fsS http://127.0.0.1:8787/api/v1/app-version >/dev/null 2>&1; }
+for _ in $(seq 300); do started && break; kill -0 "$SERVER_PID" 2>/dev/null || break; sleep 0.2; done
+started || { cat "$WORK/server.log" >&2; fail "the server did not start"; }
 # The root shares this network namespace, so its programs reach the display
 # through X's abstract socket and the server on loopback.
 start_xvfb try-package "$WORK/xvfb.log"

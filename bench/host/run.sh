@@ -38,8 +38,10 @@ XVFB_PID=
 start_xvfb "bench/host" "$WORK/xvfb.log" || status=1
 [ -z "$XVFB_PID" ] || PIDS+=("$XVFB_PID")
 [ -z "${status:-}" ] || exit 1
-for _ in $(seq 100); do port_busy 8787 && break; sleep 0.1; done
-port_busy 8787 || { echo "bench/host: the server did not listen on 8787:" >&2; cat "$WORK/server.log" >&2; exit 1; }
+# The port opens at once; the API answers 200 once the database is ready and seeded.
+started() { curl -fsS http://127.0.0.1:8787/api/v1/app-version >/dev/null 2>&1; }
+for _ in $(seq 100); do started && break; sleep 0.1; done
+started || { echo "bench/host: the server did not start on 8787:" >&2; cat "$WORK/server.log" >&2; exit 1; }
 
 echo "== start to painted sign-in screen, sign-in, idle memory (every process of each program); console from $DIST"
 dbus-run-session -- "$ROOT/host/tests/e2e/session.sh" "$ROOT/bench/host/startup.mjs" 2>"$WORK/session.log" ||

@@ -45,6 +45,12 @@ export interface ServerOptions {
 const READY_TIMEOUT_MS = Number(process.env.DV_E2E_READY_MS || 20_000)
 const STOP_TIMEOUT_MS = 5_000
 
+/** The port opens at once; the API answers 503 until the database is ready and seeded. */
+async function started(): Promise<boolean> {
+  const answer = await fetch(`${API}/app-version`).catch(() => null)
+  return answer?.ok ?? false
+}
+
 function portAnswers(): Promise<boolean> {
   return new Promise((resolve) => {
     const socket = createConnection({ host: HOST, port: PORT })
@@ -122,11 +128,11 @@ export class DemoServer {
     const deadline = Date.now() + READY_TIMEOUT_MS
     while (Date.now() < deadline) {
       if (!this.process) throw new Error(`server exited at start (code ${child.exitCode}):\n${this.log}`)
-      if (await portAnswers()) return
+      if (await started()) return
       await sleep(100)
     }
     await this.stop()
-    throw new Error(`server did not listen on ${ORIGIN} within ${READY_TIMEOUT_MS} ms:\n${this.log}`)
+    throw new Error(`server did not start on ${ORIGIN} within ${READY_TIMEOUT_MS} ms:\n${this.log}`)
   }
 
   /** Stops the server and waits until its port is closed; the data stays. */

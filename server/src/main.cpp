@@ -1,9 +1,13 @@
 // dunvelo-server: the reference platform server.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "auth/mail.hpp"
 #include "auth/secrets.hpp"
@@ -66,16 +70,12 @@ int main(int argc, char** argv) {
 
   try {
     dv::auth::init_crypto();
-    auto database = dv::db::open(data_dir);
+    auto database = dv::db::open_unmigrated(data_dir);
     if (outbox) {
-      dv::auth::print_outbox(*database->connect(), std::cout);
-      return 0;
-    }
-    {
       auto db = database->connect();
-      if (demo) dv::seed::run(*db, {data_dir, std::cout});
-      std::cout.flush();
-      for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
+      dv::db::migrate(*db, dv::db::all_migrations());
+      dv::auth::print_outbox(*db, std::cout);
+      return 0;
     }
 
     dv::http::Config config;
@@ -87,15 +87,48 @@ int main(int argc, char** argv) {
       config.lose_receipt_answers = std::make_shared<std::atomic<int>>(lose_receipt_answers);
     config.clock = std::make_shared<dv::platform::Clock>(test_clock);
 
+    // The port opens first and answers 503 STARTING until the schema steps,
+    // the seed and the settings are done: a long step on a large database
+    // never leaves it closed, and no request sees a schema half-way.
     dv::http::Server server(config, *database);
+    server.set_starting(true);
     const int bound = server.bind(host, port);
     running = &server;
-    // Unpaid bookings, unused uploads and the like, once a minute; stopped before the server goes.
-    dv::platform::DueWorker due_work(*database, config.clock, config.data_dir);
     std::signal(SIGINT, stop_on_signal);
     std::signal(SIGTERM, stop_on_signal);
-    dv::log::info("serving http://" + host + ":" + std::to_string(bound) + "/api/v1");
+    const std::string address = "http://" + host + ":" + std::to_string(bound) + "/api/v1";
+    dv::log::info("starting on " + address);
+
+    // Unpaid bookings, unused uploads and the like, once a minute; stopped before the server goes.
+    std::optional<dv::platform::DueWorker> due_work;
+    std::string start_failure;
+    std::atomic<bool> stopped{false};
+    std::jthread start([&] {
+      try {
+        {
+          auto db = database->connect();
+          dv::db::migrate(*db, dv::db::all_migrations());
+          if (demo) dv::seed::run(*db, {data_dir, std::cout});
+          std::cout.flush();
+          for (const auto& assignment : settings) dv::platform::set_setting_from_text(*db, assignment);
+        }
+        due_work.emplace(*database, config.clock, config.data_dir);
+        server.set_starting(false);
+        dv::log::info("serving " + address);
+      } catch (const std::exception& error) {
+        start_failure = error.what();
+        // A stop before run() accepts would be lost.
+        while (!stopped) {
+          server.stop();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+    });
     server.run();
+    stopped = true;
+    start.join();
+    due_work.reset();
+    if (!start_failure.empty()) throw std::runtime_error(start_failure);
   } catch (const std::exception& error) {
     std::cerr << "dunvelo-server: " << error.what() << "\n";
     return 1;

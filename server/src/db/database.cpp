@@ -29,16 +29,25 @@ int checkpoint_after_commit(void*, sqlite3* db, const char* schema, int pages) {
   return SQLITE_OK;  // a busy checkpoint is tried again after a later commit
 }
 
-}  // namespace
-
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-    fail(db, "prepare");
+// SQLite counts every allocation under one process-wide mutex, which
+// serialized all connections; nothing here reads the counts. It takes
+// effect only before SQLite's first use, so before the first connection.
+void stop_memory_statistics() {
+  static const int done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)done;
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+}  // namespace
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(StatementCache& cache, sqlite3* db, std::string_view sql)
+    : cache_(&cache), handle_(cache.take(db, sql)), stmt_(handle_->stmt) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : cache_(std::exchange(other.cache_, nullptr)), handle_(other.handle_), stmt_(other.stmt_) {}
+
+Statement::~Statement() {
+  if (cache_) cache_->give_back(handle_);
+}
 
 void Statement::bind_one(int index, std::nullptr_t) { sqlite3_bind_null(stmt_, index); }
 void Statement::bind_one(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
@@ -51,7 +60,7 @@ bool Statement::step() {
   switch (sqlite3_step(stmt_)) {
     case SQLITE_ROW: return true;
     case SQLITE_DONE: return false;
-    default: fail(db_, "step");
+    default: fail(sqlite3_db_handle(stmt_), "step");
   }
 }
 
@@ -73,6 +82,7 @@ std::optional<std::string> Statement::optional_text(int column) const {
 }
 
 Connection::Connection(const std::filesystem::path& file) {
+  stop_memory_statistics();
   if (sqlite3_open_v2(file.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string message = handle_ ? sqlite3_errmsg(handle_) : "out of memory";
@@ -84,7 +94,10 @@ Connection::Connection(const std::filesystem::path& file) {
   sqlite3_wal_hook(handle_, checkpoint_after_commit, nullptr);
 }
 
-Connection::~Connection() { sqlite3_close(handle_); }
+Connection::~Connection() {
+  statements_.clear();  // a connection with statements left does not close
+  sqlite3_close(handle_);
+}
 
 void Connection::execute_script(const std::string& sql) {
   char* error = nullptr;
@@ -99,25 +112,25 @@ std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 
 Transaction::Transaction(Connection& db) : db_(db) {
-  db_.execute_script("BEGIN IMMEDIATE");
+  db_.run("BEGIN IMMEDIATE");
   if (!db_.on_begin_) return;
   try {
     db_.on_begin_();
   } catch (...) {
-    db_.execute_script("ROLLBACK");
+    db_.run("ROLLBACK");
     throw;
   }
 }
 Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.execute_script("ROLLBACK");
+      db_.run("ROLLBACK");
     } catch (...) {
     }
   }
 }
 void Transaction::commit() {
-  db_.execute_script("COMMIT");
+  db_.run("COMMIT");
   done_ = true;
 }
 

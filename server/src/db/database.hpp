@@ -1,6 +1,7 @@
 #pragma once
 // SQLite access: a pool of connections to one file (WAL, foreign keys,
-// busy timeout) and prepared statements with bound parameters only.
+// busy timeout) and prepared statements with bound parameters only, each
+// text compiled once per connection (db/statement_cache.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "db/statement_cache.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,9 +26,10 @@ class Connection;
 // A statement that has given a row and is still alive keeps its read
 // snapshot: outside a Transaction, let it go out of scope before writing
 // on the same connection, or the write fails with "database is locked".
+// Going out of scope hands it back to its connection's cache, reset.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql);
+  Statement(StatementCache& cache, sqlite3* db, std::string_view sql);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -65,12 +69,16 @@ class Statement {
       bind_one(index, nullptr);
   }
 
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  StatementCache* cache_;  // null once moved from
+  StatementCache::Handle handle_;
+  sqlite3_stmt* stmt_;
 };
 
 class Connection {
  public:
+  // Idle statements kept: more than the distinct texts a request path uses.
+  static constexpr std::size_t statement_cache_size = 256;
+
   explicit Connection(const std::filesystem::path& file);
   ~Connection();
   Connection(const Connection&) = delete;
@@ -78,7 +86,7 @@ class Connection {
 
   template <class... Args>
   Statement query(std::string_view sql, const Args&... args) {
-    Statement statement(handle_, sql);
+    Statement statement(statements_, handle_, sql);
     statement.bind(args...);
     return statement;
   }
@@ -99,6 +107,7 @@ class Connection {
  private:
   friend class Transaction;
   sqlite3* handle_ = nullptr;
+  StatementCache statements_{statement_cache_size};
   std::function<void()> on_begin_;
 };
 

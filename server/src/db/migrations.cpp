@@ -13,11 +13,15 @@ void migrate(Connection& db, const std::vector<Migration>& steps) {
   }
 }
 
-std::unique_ptr<Database> open(const std::filesystem::path& data_dir) {
+std::unique_ptr<Database> open_unmigrated(const std::filesystem::path& data_dir) {
   // Made private: the database holds password hashes and the outbox's live links.
   if (std::filesystem::create_directories(data_dir))
     std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all);
-  auto database = std::make_unique<Database>(data_dir / "dunvelo.sqlite");
+  return std::make_unique<Database>(data_dir / "dunvelo.sqlite");
+}
+
+std::unique_ptr<Database> open(const std::filesystem::path& data_dir) {
+  auto database = open_unmigrated(data_dir);
   migrate(*database->connect(), all_migrations());
   return database;
 }

@@ -19,7 +19,9 @@ const std::vector<Migration>& all_migrations();  // schema.cpp
 void migrate(Connection& db, const std::vector<Migration>& steps);
 
 // The data directory's database, created when missing (the directory then
-// readable by its owner only) and brought up to the current schema.
+// readable by its owner only), as it is: not yet brought up to the schema.
+std::unique_ptr<Database> open_unmigrated(const std::filesystem::path& data_dir);
+// The same, brought up to the current schema.
 std::unique_ptr<Database> open(const std::filesystem::path& data_dir);
 
 }  // namespace dv::db

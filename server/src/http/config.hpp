@@ -31,7 +31,15 @@ struct Config {
   std::chrono::milliseconds write_timeout{5'000};  // a stalled reader of an answer
   std::size_t max_head_bytes = 32 * 1024;
   std::size_t max_waiting_connections = 1000;
-  std::size_t worker_threads = 8;
+  std::size_t worker_threads = 32;
+  // Slow routes and their share of the workers (http/admission.hpp): a
+  // route slower than slow_request runs on slow_slots at once (none: one
+  // fewer than the cores the server may run on, at least one); once only
+  // reserved_workers are free, a route running route_share is refused 503.
+  std::chrono::milliseconds slow_request{50};
+  std::optional<std::size_t> slow_slots;
+  std::size_t reserved_workers = 8;
+  std::size_t route_share = 4;
   int listen_backlog = 1024;
   // Requests of one kind a client account may raise in an hour (platform/request_rate.hpp).
   int client_requests_per_hour = 20;

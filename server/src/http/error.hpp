@@ -44,4 +44,11 @@ inline Error too_many_attempts(long long wait_seconds, Lang lang) {
   return too_many("TOO_MANY_ATTEMPTS", wait_seconds, lang);
 }
 
+// 503: the server cannot take the request now; a second later it may.
+inline Error unavailable(const std::string& code) {
+  Error error(503, code);
+  error.headers.emplace_back("Retry-After", "1");
+  return error;
+}
+
 }  // namespace dv::http

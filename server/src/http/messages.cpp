@@ -13,6 +13,10 @@ struct Text {
 const std::unordered_map<std::string_view, Text>& texts() {
   static const std::unordered_map<std::string_view, Text> table = {
       {"SERVER", {"حدث خطأ من جهتنا. حاول مرة أخرى.", "Something went wrong on our side. Try again."}},
+      {"STARTING", {"الخادم قيد التشغيل. حاول مرة أخرى بعد لحظات.", "The server is starting. Try again in a moment."}},
+      {"SERVER_BUSY",
+       {"الخادم مشغول بطلبات كثيرة من هذا النوع. حاول مرة أخرى بعد لحظات.",
+        "The server is busy with many requests of this kind. Try again in a moment."}},
       {"BAD_REQUEST", {"تعذّر فهم الطلب.", "The request could not be understood."}},
       {"BAD_JSON",
        {"تعذّرت قراءة بيانات الطلب. يجب أن تكون بصيغة JSON صحيحة.",

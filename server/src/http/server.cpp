@@ -1,5 +1,7 @@
 #include "http/server.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -86,6 +88,13 @@ std::optional<auth::Principal> caller(db::Connection& db, const httplib::Request
   return auth::authenticate(db, token);
 }
 
+// The cores this process may run on (taskset, cgroups' cpusets).
+std::size_t usable_cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(std::thread::hardware_concurrency(), 1u);
+  return static_cast<std::size_t>(CPU_COUNT(&set));
+}
+
 std::string join(std::vector<std::string> methods) {
   std::sort(methods.begin(), methods.end());
   methods.erase(std::unique(methods.begin(), methods.end()), methods.end());
@@ -97,7 +106,12 @@ std::string join(std::vector<std::string> methods) {
 }  // namespace
 
 Server::Server(Config config, db::Database& database)
-    : config_(std::move(config)), database_(database), keys_(config_.data_dir), http_(config_) {
+    : config_(std::move(config)),
+      database_(database),
+      keys_(config_.data_dir),
+      admission_({config_.worker_threads, config_.reserved_workers, config_.route_share,
+                  config_.slow_slots.value_or(std::max(usable_cores(), std::size_t{2}) - 1), config_.slow_request}),
+      http_(config_) {
   register_all_routes(router_);
   // Small answers on kept-alive connections would otherwise wait for the peer's delayed ACK.
   http_.set_tcp_nodelay(true);
@@ -170,6 +184,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
     if (!path.starts_with(prefix) || (path.size() > prefix.size() && path[prefix.size()] != '/'))
       throw Error(404, "NOT_FOUND");
     path.remove_prefix(prefix.size());
+    if (starting_) throw unavailable("STARTING");
 
     auto match = router_.match(request.method, path);
     if (!match.route) {
@@ -178,6 +193,8 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
       throw Error(405, "METHOD_NOT_ALLOWED");
     }
 
+    auto ticket = admission_.enter(match.route);
+    if (!ticket) throw unavailable("SERVER_BUSY");
     auto db = database_.connect();
     if (!match.route->any_app_version) check_app_version(request, *db);
     const Access& access = match.route->access;
@@ -191,6 +208,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
     // A body that is not an upload is JSON, and held only up to the JSON cap.
     const auto cap = request.is_multipart_form_data() ? config_.max_request_bytes : config_.max_json_bytes;
     const Body body = reader ? read_body(request, *reader, cap) : Body{};
+    ticket->begin_work();
     Context context(request, body, *db, config_, keys_, lang, std::move(match.params), std::move(principal));
     write_reply(response, match.route->handler(context));
   } catch (const Error& error) {

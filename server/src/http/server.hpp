@@ -2,12 +2,14 @@
 // The HTTP server: /api/v1 routes, JSON envelopes for every failure, CORS
 // for the console's origins, the client version gate, and optionally a
 // console build on the same origin.
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include <httplib.h>
 
 #include "db/database.hpp"
+#include "http/admission.hpp"
 #include "http/config.hpp"
 #include "http/listener.hpp"
 #include "http/router.hpp"
@@ -27,6 +29,9 @@ class Server {
   // Returns once run() accepts connections; a stop() before that would be lost.
   void wait_until_ready() const;
   void stop();
+  // While starting, every API request is answered 503 STARTING: the
+  // database may still be on its way to the current schema.
+  void set_starting(bool starting) { starting_ = starting; }
 
  private:
   // reader: the body's, for methods that carry one.
@@ -40,6 +45,8 @@ class Server {
   db::Database& database_;
   ServerKeys keys_;
   Router router_;
+  Admission admission_;
+  std::atomic<bool> starting_{false};
   Listener http_;
 };
 

@@ -66,6 +66,7 @@ class ApiTest : public ::testing::Test {
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::string& admin2fa_key() const { return admin2fa_key_; }
   int port() const { return port_; }
+  http::Server& server() { return *server_; }
   // The newest mail to an address, or "" when none.
   std::string last_mail_body(const std::string& to);
   int mail_count(const std::string& to);

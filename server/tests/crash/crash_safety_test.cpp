@@ -155,10 +155,12 @@ class Client {
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     for (;;) {
       auto result = request();
-      if (result) return {result->status, Json::parse(result->body, nullptr, false)};
+      // A server still starting answers 503 with Retry-After and has not acted.
+      const bool starting = result && result->status == 503 && result->has_header("Retry-After");
+      if (result && !starting) return {result->status, Json::parse(result->body, nullptr, false)};
       if (std::chrono::steady_clock::now() > give_up) return {};
-      // Refused: the server was down and never saw it. Otherwise it may have acted.
-      ++(result.error() == httplib::Error::Connection ? refused_ : lost_);
+      // Refused: the server was down or starting and never saw it. Otherwise it may have acted.
+      ++(starting || result.error() == httplib::Error::Connection ? refused_ : lost_);
       std::this_thread::sleep_for(10ms);
     }
   }

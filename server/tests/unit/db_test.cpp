@@ -1,5 +1,6 @@
 // The database layer: schema steps applied once, parameters never read as
-// SQL, and transactions that undo what was not committed.
+// SQL, transactions that undo what was not committed, and statements kept
+// compiled per connection.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,9 @@
 
 #include "db/database.hpp"
 #include "db/migrations.hpp"
+#include "db/statement_cache.hpp"
+
+#include <sqlite3.h>
 
 namespace dv {
 namespace {
@@ -23,6 +27,91 @@ class DatabaseTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
 };
+
+// A connection on a table of the numbers 1 to 3.
+class StatementCacheTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    db_.emplace(dir_ / "cache.sqlite");
+    db_->execute_script("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2), (3);");
+  }
+  void TearDown() override {
+    db_.reset();
+    DatabaseTest::TearDown();
+  }
+  std::optional<db::Connection> db_;
+};
+
+TEST_F(StatementCacheTest, TwoCursorsOfOneTextRunAtOnce) {
+  constexpr const char* sql = "SELECT x FROM t ORDER BY x";
+  auto outer = db_->query(sql);
+  std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+  while (outer.step()) {
+    auto inner = db_->query(sql);
+    while (inner.step()) pairs.emplace_back(outer.integer(0), inner.integer(0));
+  }
+  EXPECT_EQ(pairs.size(), 9u);
+  EXPECT_EQ(pairs.back(), std::make_pair(std::int64_t{3}, std::int64_t{3}));
+}
+
+TEST_F(StatementCacheTest, AStatementLeftPartWayStartsOverWhenTakenAgain) {
+  {
+    auto first = db_->query("SELECT x FROM t ORDER BY x");
+    ASSERT_TRUE(first.step());
+    ASSERT_TRUE(first.step());
+  }
+  {
+    auto again = db_->query("SELECT x FROM t ORDER BY x");
+    ASSERT_TRUE(again.step());
+    EXPECT_EQ(again.integer(0), 1);
+  }
+  // Nor does the statement given back keep its read open, which would hold back the log's truncation.
+  db::Connection other(dir_ / "cache.sqlite");
+  auto checkpoint = other.query("PRAGMA wal_checkpoint(TRUNCATE)");
+  ASSERT_TRUE(checkpoint.step());
+  EXPECT_EQ(checkpoint.integer(0), 0) << "the checkpoint was blocked";
+}
+
+TEST_F(StatementCacheTest, BindingsDoNotCarryOverToTheNextUse) {
+  {
+    auto bound = db_->query("SELECT ?", 5);
+    ASSERT_TRUE(bound.step());
+    EXPECT_EQ(bound.integer(0), 5);
+  }
+  auto unbound = db_->query("SELECT ?");
+  ASSERT_TRUE(unbound.step());
+  EXPECT_TRUE(unbound.is_null(0));
+}
+
+TEST_F(StatementCacheTest, AKeptStatementSeesTheSchemaAsChanged) {
+  db_->run("SELECT * FROM t");
+  db_->execute_script("ALTER TABLE t ADD COLUMN y INTEGER; UPDATE t SET y = 10 * x;");
+  {
+    auto row = db_->query("SELECT * FROM t ORDER BY x");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.integer(1), 10);
+  }
+  db_->execute_script("DROP TABLE t");  // kept statements do not hold the table
+  EXPECT_THROW(db_->run("SELECT * FROM t"), std::runtime_error);
+}
+
+// Counting them takes a mutex that every connection's allocations share.
+TEST_F(StatementCacheTest, SqliteKeepsNoMemoryStatistics) {
+  db_->run("SELECT x FROM t");
+  EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
+TEST_F(StatementCacheTest, IdleStatementsStayWithinTheBound) {
+  db::StatementCache cache(2);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  for (const char* sql : {"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 1"}) cache.give_back(cache.take(raw, sql));
+  EXPECT_EQ(cache.idle(), 2u);
+  EXPECT_THROW(cache.take(raw, "SELECT FROM"), std::runtime_error);
+  cache.clear();
+  EXPECT_EQ(sqlite3_close(raw), SQLITE_OK) << "a statement was left unfinalized";
+}
 
 TEST_F(DatabaseTest, SchemaStepsRunOnceAcrossStarts) {
   db::open(dir_);
