@@ -98,6 +98,7 @@ class Connection {
 
  private:
   friend class Transaction;
+  friend class ReadTransaction;
   sqlite3* handle_ = nullptr;
   std::function<void()> on_begin_;
 };
@@ -112,6 +113,19 @@ class Transaction {
  private:
   Connection& db_;
   bool done_ = false;
+};
+
+// One snapshot for several reads, taking no write lock: writers go on
+// while it lasts. Ends at its end.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& db_;
 };
 
 class Database;
