@@ -172,10 +172,14 @@ Json payment_record(db::Connection& db, const std::string& id) {
 }
 
 // The queue oldest first, so nothing waits forever; decided ones newest first.
-http::ListSql<std::string, std::string> payment_list_sql(const std::string& status) {
+http::ListSql<std::string> payment_list_sql(const std::string& status) {
   const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
-  return http::list_sql("SELECT count(*) FROM payments WHERE ? = '' OR status = ?",
-                        std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order, status, status);
+  // One condition for both cases (`? = '' OR status = ?`) kept the indexes
+  // unused: every row was read and sorted for a page of 20. Unfiltered, the
+  // status is still bound first, so LIMIT and OFFSET keep their numbers.
+  const std::string where = status.empty() ? "?1 = '' " : "p.status = ?1 ";
+  return http::list_sql("SELECT count(*) FROM payments p WHERE " + where,
+                        std::string(payment_select) + "WHERE " + where + order, status);
 }
 
 std::int64_t count_payments(db::Connection& db, const std::string& status) {

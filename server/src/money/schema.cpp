@@ -101,7 +101,16 @@ std::vector<db::Migration> migrations() {
     ALTER TABLE earnings ADD COLUMN charge_id TEXT REFERENCES charges(id);
     CREATE UNIQUE INDEX earnings_by_charge ON earnings (subject_id, charge_id) WHERE charge_id IS NOT NULL;
   )sql"},
-          {"money.3", platform::version_column_sql("bank_accounts")}};
+          {"money.3", platform::version_column_sql("bank_accounts")},
+          {"money.4", R"sql(
+    -- The payments list unfiltered, newest first.
+    CREATE INDEX payments_newest ON payments (at);
+    -- The revenue report: receipts confirmed and refunds made in a range.
+    CREATE INDEX payments_confirmed ON payments (decided_at, charge_id) WHERE status = 'confirmed';
+    CREATE INDEX refunds_made ON refunds (at, payment_id, amount_cents);
+    -- The commission report, read from the index alone.
+    CREATE INDEX earnings_made ON earnings (at, source, currency, gross_cents, commission_cents, net_cents);
+  )sql"}};
 }
 
 }  // namespace dv::money
