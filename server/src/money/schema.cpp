@@ -106,7 +106,7 @@ std::vector<db::Migration> migrations() {
     -- The payments list unfiltered, newest first.
     CREATE INDEX payments_newest ON payments (at);
     -- The revenue report: receipts confirmed and refunds made in a range.
-    CREATE INDEX payments_confirmed ON payments (decided_at, charge_id) WHERE status = 'confirmed';
+    CREATE INDEX payments_decided ON payments (status, decided_at, charge_id);
     CREATE INDEX refunds_made ON refunds (at, payment_id, amount_cents);
     -- The commission report, read from the index alone.
     CREATE INDEX earnings_made ON earnings (at, source, currency, gross_cents, commission_cents, net_cents);

@@ -24,9 +24,9 @@ std::vector<db::Migration> migrations() {
           // The list newest first, whole and by role or status; the
           // dashboard's accounts by month.
           {"users.3", R"sql(
-    CREATE INDEX users_newest ON users (created_at) WHERE deleted_at IS NULL;
-    CREATE INDEX users_role_newest ON users (role, created_at) WHERE deleted_at IS NULL;
-    CREATE INDEX users_status_newest ON users (status, created_at) WHERE deleted_at IS NULL;
+    CREATE INDEX users_newest ON users (created_at, id) WHERE deleted_at IS NULL;
+    CREATE INDEX users_role_newest ON users (role, created_at, id) WHERE deleted_at IS NULL;
+    CREATE INDEX users_status_newest ON users (status, created_at, id) WHERE deleted_at IS NULL;
   )sql"}};
 }
 
