@@ -207,10 +207,12 @@ http::ListSql<> payout_list_sql() {
 }
 
 std::vector<Owed> owed_balances(db::Connection& db) {
+  // Summed from the index of unpaid earnings first, then named: joined before
+  // summing, every earning looked its payee up.
   auto rows = db.query(std::string("SELECT e.payee_id, e.currency, ") + payee_name +
-                       ", u.role, u.phone, sum(e.net_cents) FROM earnings e JOIN users u ON u.id = e.payee_id "
-                       "WHERE e.payout_id IS NULL GROUP BY e.payee_id, e.currency HAVING sum(e.net_cents) > 0 "
-                       "ORDER BY 3, e.payee_id, e.currency");
+                       ", u.role, u.phone, e.owed FROM (SELECT payee_id, currency, sum(net_cents) AS owed "
+                       "FROM earnings WHERE payout_id IS NULL GROUP BY payee_id, currency HAVING sum(net_cents) > 0) e "
+                       "JOIN users u ON u.id = e.payee_id ORDER BY 3, e.payee_id, e.currency");
   std::vector<Owed> owed;
   while (rows.step())
     owed.push_back({rows.text(0), rows.text(2), rows.text(3), rows.optional_text(4), rows.text(1), rows.integer(5)});

@@ -108,6 +108,12 @@ std::vector<db::Migration> migrations() {
     -- The revenue report: receipts confirmed and refunds made in a range.
     CREATE INDEX payments_decided ON payments (status, decided_at, charge_id);
     CREATE INDEX refunds_made ON refunds (at, payment_id, amount_cents);
+    -- What is owed, summed from the index alone; an index of payouts holds
+    -- the paid earnings only, so that the unpaid ones are read by theirs.
+    DROP INDEX earnings_unpaid;
+    CREATE INDEX earnings_unpaid ON earnings (payee_id, currency, net_cents) WHERE payout_id IS NULL;
+    DROP INDEX earnings_payout;
+    CREATE INDEX earnings_payout ON earnings (payout_id) WHERE payout_id IS NOT NULL;
     -- The commission report, read from the index alone.
     CREATE INDEX earnings_made ON earnings (at, source, currency, gross_cents, commission_cents, net_cents);
   )sql"}};
