@@ -1,8 +1,90 @@
 #include "money/schema.hpp"
 
+#include <string>
+
 #include "platform/edit_versions.hpp"
+#include "rentals/interval.hpp"
 
 namespace dv::money {
+
+namespace {
+
+// The revenue report's sums per Khartoum day, charge kind and currency,
+// kept by triggers in the transaction of every write that changes them:
+// receipts confirmed (by the day decided) and refunds (by the day made). A
+// three-year report read every receipt and its charge. Amounts are never
+// 0, so a group with nothing in a range sums to 0 on both sides.
+std::string revenue_days_sql() {
+  const std::string offset = std::to_string(rentals::khartoum_offset);
+  auto day_of = [&](const std::string& at) { return "((" + at + " + " + offset + ") / 86400)"; };
+  // Adds `sign` times a receipt's amount, or a refund's, to its day.
+  auto received = [&](const char* row, const char* sign) {
+    const std::string r(row);
+    return "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " + day_of(r + ".decided_at") +
+           ", c.kind, c.currency, " + sign + " c.amount_cents, 0 FROM charges c WHERE c.id = " + r + ".charge_id AND " +
+           r + ".status = 'confirmed' AND " + r +
+           ".decided_at IS NOT NULL ON CONFLICT DO UPDATE SET received = received + excluded.received;\n";
+  };
+  auto refunded = [&](const char* row, const char* sign) {
+    const std::string r(row);
+    return "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " + day_of(r + ".at") +
+           ", c.kind, c.currency, 0, " + sign + " " + r +
+           ".amount_cents FROM payments p JOIN charges c ON c.id = p.charge_id WHERE p.id = " + r +
+           ".payment_id ON CONFLICT DO UPDATE SET refunded = refunded + excluded.refunded;\n";
+  };
+  return "CREATE TABLE revenue_days (day INTEGER NOT NULL, kind TEXT NOT NULL, currency TEXT NOT NULL, "
+         "received INTEGER NOT NULL, refunded INTEGER NOT NULL, PRIMARY KEY (day, kind, currency)) WITHOUT ROWID;\n"
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("p.decided_at") +
+         ", c.kind, c.currency, sum(c.amount_cents), 0 FROM payments p JOIN charges c ON c.id = p.charge_id "
+         "WHERE p.status = 'confirmed' AND p.decided_at IS NOT NULL GROUP BY 1, 2, 3;\n"
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("r.at") +
+         ", c.kind, c.currency, 0, sum(r.amount_cents) FROM refunds r JOIN payments p ON p.id = r.payment_id "
+         "JOIN charges c ON c.id = p.charge_id WHERE 1 GROUP BY 1, 2, 3 "
+         "ON CONFLICT DO UPDATE SET refunded = refunded + excluded.refunded;\n"
+         "CREATE TRIGGER revenue_receipt_added AFTER INSERT ON payments BEGIN " +
+         received("new", "") +
+         "END;\n"
+         "CREATE TRIGGER revenue_receipt_changed AFTER UPDATE OF status, decided_at, charge_id ON payments BEGIN " +
+         received("old", "-") + received("new", "") +
+         "END;\n"
+         "CREATE TRIGGER revenue_receipt_removed AFTER DELETE ON payments BEGIN " +
+         received("old", "-") +
+         "END;\n"
+         "CREATE TRIGGER revenue_refund_added AFTER INSERT ON refunds BEGIN " +
+         refunded("new", "") +
+         "END;\n"
+         "CREATE TRIGGER revenue_refund_changed AFTER UPDATE OF payment_id, amount_cents, at ON refunds BEGIN " +
+         refunded("old", "-") + refunded("new", "") +
+         "END;\n"
+         "CREATE TRIGGER revenue_refund_removed AFTER DELETE ON refunds BEGIN " +
+         refunded("old", "-") +
+         "END;\n"
+         // A charge's kind, currency or amount moves its receipts' and refunds' sums.
+         "CREATE TRIGGER revenue_charge_changed AFTER UPDATE OF kind, currency, amount_cents ON charges BEGIN "
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("p.decided_at") +
+         ", old.kind, old.currency, -old.amount_cents, 0 FROM payments p WHERE p.charge_id = old.id "
+         "AND p.status = 'confirmed' AND p.decided_at IS NOT NULL "
+         "ON CONFLICT DO UPDATE SET received = received + excluded.received;\n"
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("p.decided_at") +
+         ", new.kind, new.currency, new.amount_cents, 0 FROM payments p WHERE p.charge_id = new.id "
+         "AND p.status = 'confirmed' AND p.decided_at IS NOT NULL "
+         "ON CONFLICT DO UPDATE SET received = received + excluded.received;\n"
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("r.at") +
+         ", old.kind, old.currency, 0, -r.amount_cents FROM refunds r JOIN payments p ON p.id = r.payment_id "
+         "WHERE p.charge_id = old.id ON CONFLICT DO UPDATE SET refunded = refunded + excluded.refunded;\n"
+         "INSERT INTO revenue_days (day, kind, currency, received, refunded) SELECT " +
+         day_of("r.at") +
+         ", new.kind, new.currency, 0, r.amount_cents FROM refunds r JOIN payments p ON p.id = r.payment_id "
+         "WHERE p.charge_id = new.id ON CONFLICT DO UPDATE SET refunded = refunded + excluded.refunded;\n"
+         "END;\n";
+}
+
+}  // namespace
 
 std::vector<db::Migration> migrations() {
   return {{"money.1", R"sql(
@@ -116,7 +198,8 @@ std::vector<db::Migration> migrations() {
     CREATE INDEX earnings_payout ON earnings (payout_id) WHERE payout_id IS NOT NULL;
     -- The commission report, read from the index alone.
     CREATE INDEX earnings_made ON earnings (at, source, currency, gross_cents, commission_cents, net_cents);
-  )sql"}};
+  )sql"},
+          {"money.5", revenue_days_sql()}};
 }
 
 }  // namespace dv::money
