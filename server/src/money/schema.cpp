@@ -84,6 +84,38 @@ std::string revenue_days_sql() {
          "END;\n";
 }
 
+// The commission report's sums per Khartoum day (by the earning's time),
+// source and currency, with how many earnings each holds: an earning may be
+// of nothing, and its group still shows.
+std::string commission_days_sql() {
+  auto day_of = [](const std::string& at) {
+    return "((" + at + " + " + std::to_string(rentals::khartoum_offset) + ") / 86400)";
+  };
+  auto add = [&](const std::string& e, const std::string& sign) {
+    return "INSERT INTO commission_days (day, source, currency, earnings, gross, commission, net) VALUES (" +
+           day_of(e + ".at") + ", " + e + ".source, " + e + ".currency, " + sign + "1, " + sign + e + ".gross_cents, " +
+           sign + e + ".commission_cents, " + sign + e +
+           ".net_cents) ON CONFLICT DO UPDATE SET earnings = earnings + excluded.earnings, "
+           "gross = gross + excluded.gross, commission = commission + excluded.commission, net = net + excluded.net;\n";
+  };
+  return "CREATE TABLE commission_days (day INTEGER NOT NULL, source TEXT NOT NULL, currency TEXT NOT NULL, "
+         "earnings INTEGER NOT NULL, gross INTEGER NOT NULL, commission INTEGER NOT NULL, net INTEGER NOT NULL, "
+         "PRIMARY KEY (day, source, currency)) WITHOUT ROWID;\n"
+         "INSERT INTO commission_days (day, source, currency, earnings, gross, commission, net) SELECT " +
+         day_of("at") +
+         ", source, currency, count(*), sum(gross_cents), sum(commission_cents), sum(net_cents) "
+         "FROM earnings GROUP BY 1, 2, 3;\n"
+         "CREATE TRIGGER commission_earning_added AFTER INSERT ON earnings BEGIN " +
+         add("new", "") +
+         "END;\n"
+         "CREATE TRIGGER commission_earning_changed "
+         "AFTER UPDATE OF at, source, currency, gross_cents, commission_cents, net_cents ON earnings BEGIN " +
+         add("old", "-") + add("new", "") +
+         "END;\n"
+         "CREATE TRIGGER commission_earning_removed AFTER DELETE ON earnings BEGIN " +
+         add("old", "-") + "END;\n";
+}
+
 }  // namespace
 
 std::vector<db::Migration> migrations() {
@@ -196,10 +228,9 @@ std::vector<db::Migration> migrations() {
     CREATE INDEX earnings_unpaid ON earnings (payee_id, currency, net_cents) WHERE payout_id IS NULL;
     DROP INDEX earnings_payout;
     CREATE INDEX earnings_payout ON earnings (payout_id) WHERE payout_id IS NOT NULL;
-    -- The commission report, read from the index alone.
-    CREATE INDEX earnings_made ON earnings (at, source, currency, gross_cents, commission_cents, net_cents);
   )sql"},
-          {"money.5", revenue_days_sql()}};
+          {"money.5", revenue_days_sql()},
+          {"money.6", commission_days_sql()}};
 }
 
 }  // namespace dv::money

@@ -40,7 +40,8 @@ Table requests(db::Connection& db, const Span& span) {
 }
 
 // The number of the Khartoum day that starts at `midnight`, as the revenue
-// sums are kept by.
+// and commission sums are kept by (money.md, Sums by day): a range is whole
+// days, so its sums are the days' own.
 std::int64_t day_number(std::int64_t midnight) { return (midnight + rentals::khartoum_offset) / 86400; }
 
 // Charge kinds and earning sources in the order rows are listed.
@@ -48,8 +49,6 @@ constexpr const char* kind_order =
     "CASE service WHEN 'delivery' THEN 1 WHEN 'rental' THEN 2 WHEN 'fleet_period' THEN 3 WHEN 'solution' THEN 4 "
     "ELSE 5 END, service, currency";
 
-// Read from the sums kept per Khartoum day (money.md, Revenue by day): a
-// range is whole days, so its sums are the days' own.
 Table revenue(db::Connection& db, const Span& span) {
   Table table{{"service", "currency", "received", "refunded", "net"}};
   auto rows = db.query(std::string("SELECT kind AS service, currency, sum(received), sum(refunded) FROM revenue_days "
@@ -70,11 +69,11 @@ Table revenue(db::Connection& db, const Span& span) {
 
 Table commission(db::Connection& db, const Span& span) {
   Table table{{"service", "currency", "gross", "commission", "net"}};
-  auto rows = db.query(std::string("SELECT source AS service, currency, sum(gross_cents), sum(commission_cents), "
-                                   "sum(net_cents) FROM earnings WHERE at >= ? AND at < ? "
-                                   "GROUP BY source, currency ORDER BY ") +
+  auto rows = db.query(std::string("SELECT source AS service, currency, sum(gross), sum(commission), sum(net) "
+                                   "FROM commission_days WHERE day >= ? AND day < ? GROUP BY source, currency "
+                                   "HAVING sum(earnings) > 0 ORDER BY ") +
                            kind_order,
-                       span.from, span.until);
+                       day_number(span.from), day_number(span.until));
   while (rows.step())
     table.rows.push_back({{"service", rows.text(0)},
                           {"currency", rows.text(1)},

@@ -350,9 +350,10 @@ TEST_F(Money, ConfirmRejectAndRefundFollowTheReceiptStates) {
             4);
 }
 
-// The revenue sums kept per day equal a recount from the receipts and
-// refunds themselves, after the demo's history and writes of every kind.
-TEST_F(Money, RevenueDaysEqualARecountAfterAMixOfWrites) {
+// The revenue and commission sums kept per day equal a recount from the
+// receipts, refunds and earnings themselves, after the demo's history and
+// writes of every kind.
+TEST_F(Money, DaySumsEqualARecountAfterAMixOfWrites) {
   const auto staff = bearer(sign_in("employee@dunvelo.test"));
   const auto refunded = charge("org@dunvelo.test", 10'000, "SDG");
   const auto refunded_receipt = uploaded(refunded.charge_id);
@@ -374,6 +375,12 @@ TEST_F(Money, RevenueDaysEqualARecountAfterAMixOfWrites) {
   db()->run(
       "UPDATE payments SET status = 'rejected' WHERE id = (SELECT min(id) FROM payments WHERE status = "
       "'confirmed' AND id NOT IN (SELECT payment_id FROM refunds))");
+  db()->run("UPDATE earnings SET at = at - 86400, net_cents = net_cents - 1 WHERE id = (SELECT min(id) FROM earnings)");
+  db()->run("DELETE FROM earnings WHERE id = (SELECT max(id) FROM earnings)");
+  db()->run(
+      "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
+      "currency, at) SELECT payee_id, 'solution', subject_id, subject_number, 0, 0, 0, 'USD', at FROM earnings "
+      "WHERE id = (SELECT min(id) FROM earnings)");  // an earning of nothing still makes its group
 
   auto rows = [&](const std::string& sql) {
     std::vector<std::string> found;
@@ -394,6 +401,16 @@ TEST_F(Money, RevenueDaysEqualARecountAfterAMixOfWrites) {
       ") GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
   EXPECT_GT(recount.size(), 3u);  // the demo's history and this test's own
   EXPECT_EQ(kept, recount);
+
+  const auto kept_commission = rows(
+      "SELECT day || ' ' || source, currency, earnings, gross, commission || ' ' || net FROM commission_days "
+      "WHERE earnings <> 0 ORDER BY day, source, currency");
+  const auto commission_recount = rows(
+      "SELECT ((at + 7200) / 86400) || ' ' || source, currency, count(*), sum(gross_cents), "
+      "sum(commission_cents) || ' ' || sum(net_cents) FROM earnings GROUP BY (at + 7200) / 86400, source, currency "
+      "ORDER BY (at + 7200) / 86400, source, currency");
+  EXPECT_GT(commission_recount.size(), 3u);
+  EXPECT_EQ(kept_commission, commission_recount);
 }
 
 TEST_F(Money, AnAmountInCentsRefundsToTheCent) {
