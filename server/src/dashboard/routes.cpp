@@ -201,8 +201,10 @@ Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now
   figures.groups["accounts"] = std::move(accounts);
   add_service_groups(figures.groups, db, me, now);
 
+  // From the sums kept per day (money.md): every currency with earnings, as the earnings give it.
   add_money(figures.money, db, "commission",
-            "SELECT currency, sum(commission_cents) FROM earnings GROUP BY currency ORDER BY currency");
+            "SELECT currency, sum(commission) FROM commission_days GROUP BY currency HAVING sum(earnings) > 0 "
+            "ORDER BY currency");
   std::map<std::string, std::int64_t> owed;
   for (const auto& balance : money::owed_balances(db)) owed[balance.currency] += balance.cents;
   for (const auto& [currency, cents] : owed)
