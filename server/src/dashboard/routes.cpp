@@ -133,20 +133,28 @@ std::int64_t single(db::Connection& db, const std::string& sql, const Args&... a
 
 namespace enums = rules::enums;
 
-// Requests of the five services made in a month: the platform's when
-// p.me is null, else the client's own as its lists show them.
-const std::string requests_made =
-    "WITH p(me, a, b) AS (SELECT ?, ?, ?) SELECT "
-    "(SELECT count(*) FROM p, delivery_orders WHERE (me IS NULL OR organization_id = me) AND deleted_at IS NULL "
-    "AND created_at >= a AND created_at < b)"
-    " + (SELECT count(*) FROM p, rentals WHERE (me IS NULL OR organization_id = me) "
-    "AND created_at >= a AND created_at < b)"
-    " + (SELECT count(*) FROM p, fleet_requests WHERE (me IS NULL OR organization_id = me) "
-    "AND created_at >= a AND created_at < b)"
-    " + (SELECT count(*) FROM p, quote_requests WHERE (me IS NULL OR (organization_id = me AND solution_id IS NULL)) "
-    "AND created_at >= a AND created_at < b)"
-    " + (SELECT count(*) FROM p, solutions WHERE (me IS NULL OR organization_id = me) "
-    "AND created_at >= a AND created_at < b)";
+// Requests of the five services made in a month: the platform's, or a
+// client's own as its lists show them. Two texts, each reaching its index
+// (one text with `me IS NULL OR ...` read every row of the five tables).
+std::string requests_made(bool own) {
+  struct Service {
+    const char* table;
+    const char* platform;
+    const char* own;
+  };
+  constexpr Service services[] = {
+      {"delivery_orders", "deleted_at IS NULL", "organization_id = ?1 AND deleted_at IS NULL"},
+      {"rentals", "1", "organization_id = ?1"},
+      {"fleet_requests", "1", "organization_id = ?1"},
+      {"quote_requests", "1", "organization_id = ?1 AND solution_id IS NULL"},
+      {"solutions", "1", "organization_id = ?1"},
+  };
+  std::string sql = "SELECT 0";
+  for (const auto& service : services)
+    sql += std::string(" + (SELECT count(*) FROM ") + service.table + " WHERE " +
+           (own ? service.own : service.platform) + " AND created_at >= ?2 AND created_at < ?3)";
+  return sql;
+}
 
 // The five services' requests by status, as the user's own lists count
 // them (the whole platform's for staff); bookings are those the client made.
@@ -158,8 +166,9 @@ void add_service_groups(OrderedJson& groups, db::Connection& db, const auth::Use
   });
   const std::optional<std::string> client = auth::is_staff(me) ? std::nullopt : std::optional<std::string>(me.id);
   groups["bookings"] =
-      grouped(db, enums::rental_statuses,
-              "SELECT status, count(*) FROM rentals WHERE ?1 IS NULL OR organization_id = ?1 GROUP BY status", client);
+      client ? grouped(db, enums::rental_statuses,
+                       "SELECT status, count(*) FROM rentals WHERE organization_id = ? GROUP BY status", *client)
+             : grouped(db, enums::rental_statuses, "SELECT status, count(*) FROM rentals GROUP BY status");
   groups["fleet"] = group_of(enums::fleet_request_statuses, [&](const std::string& status) {
     return fleet::count_listed(db, me, status, false, now);
   });
@@ -192,8 +201,10 @@ Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now
   figures.groups["accounts"] = std::move(accounts);
   add_service_groups(figures.groups, db, me, now);
 
+  // From the sums kept per day (money.md): every currency with earnings, as the earnings give it.
   add_money(figures.money, db, "commission",
-            "SELECT currency, sum(commission_cents) FROM earnings GROUP BY currency ORDER BY currency");
+            "SELECT currency, sum(commission) FROM commission_days GROUP BY currency HAVING sum(earnings) > 0 "
+            "ORDER BY currency");
   std::map<std::string, std::int64_t> owed;
   for (const auto& balance : money::owed_balances(db)) owed[balance.currency] += balance.cents;
   for (const auto& [currency, cents] : owed)
@@ -211,7 +222,7 @@ Figures admin_figures(db::Connection& db, const auth::User& me, std::int64_t now
 Figures employee_figures(db::Connection& db, const auth::User& me, std::int64_t now) {
   Figures figures;
   add_service_groups(figures.groups, db, me, now);
-  figures.months = months_of(db, now, requests_made, nullptr);
+  figures.months = months_of(db, now, requests_made(false), nullptr);
   return figures;
 }
 
@@ -257,7 +268,7 @@ Figures organization_figures(db::Connection& db, const auth::User& me, std::int6
   add_client_money(figures, db, me.id);
 
   add_service_groups(figures.groups, db, me, now);
-  figures.months = months_of(db, now, requests_made, me.id);
+  figures.months = months_of(db, now, requests_made(true), me.id);
   return figures;
 }
 

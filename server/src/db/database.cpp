@@ -134,6 +134,17 @@ void Transaction::commit() {
   done_ = true;
 }
 
+// BEGIN alone takes its snapshot at the first read, so one is made here.
+ReadTransaction::ReadTransaction(Connection& db) : db_(db) {
+  db_.execute_script("BEGIN; SELECT 1 FROM sqlite_schema LIMIT 1;");
+}
+ReadTransaction::~ReadTransaction() {
+  try {
+    db_.execute_script("COMMIT");
+  } catch (...) {
+  }
+}
+
 Lease::Lease(Database& pool, std::unique_ptr<Connection> connection)
     : pool_(&pool), connection_(std::move(connection)) {}
 Lease::~Lease() {

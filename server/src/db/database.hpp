@@ -106,6 +106,7 @@ class Connection {
 
  private:
   friend class Transaction;
+  friend class ReadTransaction;
   sqlite3* handle_ = nullptr;
   StatementCache statements_{statement_cache_size};
   std::function<void()> on_begin_;
@@ -121,6 +122,19 @@ class Transaction {
  private:
   Connection& db_;
   bool done_ = false;
+};
+
+// One snapshot for several reads, taking no write lock: writers go on
+// while it lasts. Ends at its end.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Connection& db_;
 };
 
 class Database;

@@ -12,6 +12,7 @@
 #include "procurement/schema.hpp"
 #include "reference/schema.hpp"
 #include "rentals/schema.hpp"
+#include "reports/schema.hpp"
 #include "settings/schema.hpp"
 #include "solutions/schema.hpp"
 #include "users/schema.hpp"
@@ -28,7 +29,7 @@ const std::vector<Migration>& all_migrations() {
           notifications::migrations(), content::migrations(), users::migrations(), platform::audit_migrations(),
           http::idempotency_migrations(), money::migrations(), delivery::migrations(), vehicles::migrations(),
           rentals::migrations(), procurement::migrations(), fleet::migrations(), solutions::migrations(),
-          settings::migrations()})
+          settings::migrations(), reports::migrations()})
       all.insert(all.end(), module.begin(), module.end());
     return all;
   }();

@@ -16,14 +16,17 @@ namespace {
 
 using http::Json;
 
-// Late periods of a request row `r`, as of p.now.
-const std::string overdue_count =
-    "(SELECT count(*) FROM charges c WHERE r.status = 'approved' AND c.kind = 'fleet_period' "
-    "AND c.subject_id = r.id AND c.status = 'unpaid' AND c.due_at <= p.now)";
-const std::string row_columns =
-    "r.id, r.number, r.status, r.currency, r.quoted_total, r.vehicle_count, r.vehicle_type, r.location, "
-    "COALESCE(NULLIF(o.organization_name, ''), o.name), r.start_date, r.end_date, " +
-    overdue_count + ", strftime('%Y-%m-%dT%H:%M:%SZ', r.created_at, 'unixepoch')";
+// Late periods of a request row `r`, as of the parameter `now`.
+std::string overdue_count(const std::string& now) {
+  return "(SELECT count(*) FROM charges c WHERE r.status = 'approved' AND c.kind = 'fleet_period' "
+         "AND c.subject_id = r.id AND c.status = 'unpaid' AND c.due_at <= " +
+         now + ")";
+}
+std::string row_columns(const std::string& now) {
+  return "r.id, r.number, r.status, r.currency, r.quoted_total, r.vehicle_count, r.vehicle_type, r.location, "
+         "COALESCE(NULLIF(o.organization_name, ''), o.name), r.start_date, r.end_date, " +
+         overdue_count(now) + ", strftime('%Y-%m-%dT%H:%M:%SZ', r.created_at, 'unixepoch')";
+}
 
 Json row_json(const db::Statement& row, const auth::User& user) {
   Json value = {{"id", row.text(0)},
@@ -109,10 +112,10 @@ std::optional<Request> find_request(db::Connection& db, const std::string& id) {
 }
 
 Json detail_json(const http::Context& ctx, const auth::User& user, const std::string& id) {
-  auto row = ctx.db.query("WITH p(now) AS (SELECT ?) SELECT " + row_columns +
+  auto row = ctx.db.query("SELECT " + row_columns("?1") +
                               ", r.with_driver, r.requirements, r.attachment_file_id, o.name, o.phone, "
-                              "r.organization_id FROM p, fleet_requests r JOIN users o ON o.id = r.organization_id "
-                              "WHERE r.id = ?",
+                              "r.organization_id FROM fleet_requests r JOIN users o ON o.id = r.organization_id "
+                              "WHERE r.id = ?2",
                           ctx.config.clock->now(), id);
   if (!row.step()) throw http::Error(404, "NOT_FOUND");
   const RequestState state{row.text(2), row.text(18)};
@@ -137,15 +140,16 @@ Json detail_json(const http::Context& ctx, const auth::User& user, const std::st
 http::ListSql<std::string, std::string, std::int64_t> request_list_sql(const auth::User& user,
                                                                        const std::string& status, bool overdue,
                                                                        std::int64_t now) {
-  std::string where = " WHERE 1";
-  if (!auth::is_staff(user)) where += " AND r.organization_id = p.me";
-  if (!status.empty()) where += " AND r.status = p.status";
-  if (overdue) where += " AND " + overdue_count + " > 0";
-  const std::string with = "WITH p(me, status, now) AS (SELECT ?, ?, ?) ";
+  // Values bound in the conditions themselves: joined in from a one-row
+  // `WITH p` they kept the order's index unused, every row sorted for a
+  // page. The rows name `now` last, so LIMIT and OFFSET keep their numbers.
+  std::string where = auth::is_staff(user) ? " WHERE ?1 IS NOT NULL" : " WHERE r.organization_id = ?1";
+  where += status.empty() ? " AND ?2 IS NOT NULL" : " AND r.status = ?2";
+  if (overdue) where += " AND " + overdue_count("?3") + " > 0";
   const std::string joins = " JOIN users o ON o.id = r.organization_id";
   return http::list_sql(
-      with + "SELECT count(*) FROM p, fleet_requests r" + where,
-      with + "SELECT " + row_columns + " FROM p, fleet_requests r" + joins + where + " ORDER BY r.number DESC", user.id,
+      "SELECT count(*) FROM fleet_requests r" + where,
+      "SELECT " + row_columns("?3") + " FROM fleet_requests r" + joins + where + " ORDER BY r.number DESC", user.id,
       status, now);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ struct Config {
   // Tests only (--test-lose-receipt-answers): this many receipt uploads are
   // kept but answered 503, as if the answer were lost on the way.
   std::shared_ptr<std::atomic<int>> lose_receipt_answers;
+  // Tests only: runs while a CSV export has read its report and not yet
+  // written its audit entry, as if the reading were long.
+  std::function<void()> while_exporting;
 
   // The business clock (platform/clock.hpp); movable with --test-clock.
   std::shared_ptr<platform::Clock> clock = std::make_shared<platform::Clock>();

@@ -172,10 +172,14 @@ Json payment_record(db::Connection& db, const std::string& id) {
 }
 
 // The queue oldest first, so nothing waits forever; decided ones newest first.
-http::ListSql<std::string, std::string> payment_list_sql(const std::string& status) {
+http::ListSql<std::string> payment_list_sql(const std::string& status) {
   const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
-  return http::list_sql("SELECT count(*) FROM payments WHERE ? = '' OR status = ?",
-                        std::string(payment_select) + "WHERE ? = '' OR p.status = ? " + order, status, status);
+  // One condition for both cases (`? = '' OR status = ?`) kept the indexes
+  // unused: every row was read and sorted for a page of 20. Unfiltered, the
+  // status is still bound first, so LIMIT and OFFSET keep their numbers.
+  const std::string where = status.empty() ? "?1 = '' " : "p.status = ?1 ";
+  return http::list_sql("SELECT count(*) FROM payments p WHERE " + where,
+                        std::string(payment_select) + "WHERE " + where + order, status);
 }
 
 std::int64_t count_payments(db::Connection& db, const std::string& status) {
@@ -203,10 +207,12 @@ http::ListSql<> payout_list_sql() {
 }
 
 std::vector<Owed> owed_balances(db::Connection& db) {
+  // Summed from the index of unpaid earnings first, then named: joined before
+  // summing, every earning looked its payee up.
   auto rows = db.query(std::string("SELECT e.payee_id, e.currency, ") + payee_name +
-                       ", u.role, u.phone, sum(e.net_cents) FROM earnings e JOIN users u ON u.id = e.payee_id "
-                       "WHERE e.payout_id IS NULL GROUP BY e.payee_id, e.currency HAVING sum(e.net_cents) > 0 "
-                       "ORDER BY 3, e.payee_id, e.currency");
+                       ", u.role, u.phone, e.owed FROM (SELECT payee_id, currency, sum(net_cents) AS owed "
+                       "FROM earnings WHERE payout_id IS NULL GROUP BY payee_id, currency HAVING sum(net_cents) > 0) e "
+                       "JOIN users u ON u.id = e.payee_id ORDER BY 3, e.payee_id, e.currency");
   std::vector<Owed> owed;
   while (rows.step())
     owed.push_back({rows.text(0), rows.text(2), rows.text(3), rows.optional_text(4), rows.text(1), rows.integer(5)});

@@ -62,7 +62,7 @@ std::optional<Payment> find_payment(db::Connection& db, const std::string& id);
 // A receipt as the staff's list shows it.
 nlohmann::json payment_record(db::Connection& db, const std::string& id);
 // GET /payments for a receipt status ("" for every receipt), and one entry of it.
-http::ListSql<std::string, std::string> payment_list_sql(const std::string& status);
+http::ListSql<std::string> payment_list_sql(const std::string& status);
 nlohmann::json payment_json(const db::Statement& row);
 
 // A payout as its list shows it, and the list newest first.

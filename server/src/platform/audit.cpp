@@ -16,7 +16,9 @@ std::vector<db::Migration> audit_migrations() {
       changes TEXT
     );
     CREATE INDEX audit_log_subject ON audit_log (subject_type, subject_id);
-  )sql"}};
+  )sql"},
+          // The log newest first.
+          {"audit.2", "CREATE INDEX audit_log_newest ON audit_log (at);"}};
 }
 
 void audit(db::Connection& db, const std::string& actor_id, std::string_view action, std::string_view subject_type,

@@ -134,20 +134,23 @@ Json quotes_of(db::Connection& db, const std::string& request_id) {
 }
 
 http::ListSql<std::string, std::string> request_list_sql(const Actor& actor, const std::string& status) {
+  // Values bound in the conditions themselves: joined in from a one-row
+  // `WITH p` they kept the order's index unused, every row sorted for a
+  // page. A filter left out still names its parameter, so that LIMIT and
+  // OFFSET, added last, keep their numbers.
   std::string where = " WHERE 1";
   if (actor.kind == Actor::Kind::organization)
-    where += " AND r.organization_id = p.me AND r.solution_id IS NULL";
+    where += " AND r.organization_id = ?1 AND r.solution_id IS NULL";
   else if (actor.kind == Actor::Kind::supplier)
     where += " AND mq.id IS NOT NULL";
-  if (!status.empty()) where += " AND r.status = p.status";
-  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  const std::string mine = " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = p.me";
+  where += status.empty() ? " AND ?2 IS NOT NULL" : " AND r.status = ?2";
+  const std::string mine = " LEFT JOIN supplier_quotes mq ON mq.request_id = r.id AND mq.supplier_id = ?1";
   return http::list_sql(
-      with + "SELECT count(*) FROM p, quote_requests r" + mine + where,
-      with + "SELECT " + row_columns +
+      "SELECT count(*) FROM quote_requests r" + mine + where,
+      "SELECT " + row_columns +
           ", mq.status, (SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id), "
           "(SELECT count(*) FROM supplier_quotes q WHERE q.request_id = r.id AND q.total IS NOT NULL) "
-          "FROM p, quote_requests r" +
+          "FROM quote_requests r" +
           mine + row_joins + where + " ORDER BY r.number DESC",
       actor.user->id, status);
 }

@@ -55,13 +55,20 @@ http::Reply answer_report(http::Context& ctx, const std::string& name) {
   const Query query = read_query(ctx);
   if (!query.csv) return http::data(table_json(*report(ctx.db, name, query.span)));
 
-  // The export and its audit entry stand or fall together.
+  // Read under a snapshot of its own and then audited in a short write: a
+  // long export holding the write lock made every other write wait and fail.
+  // An export whose audit entry fails is not answered.
+  std::optional<Table> table;
+  {
+    db::ReadTransaction snapshot(ctx.db);
+    table = report(ctx.db, name, query.span);
+    if (ctx.config.while_exporting) ctx.config.while_exporting();
+  }
   db::Transaction transaction(ctx.db);
-  const auto table = *report(ctx.db, name, query.span);
   platform::audit(ctx.db, ctx.user().id, "report.export", "report", name, {{"from", query.from}, {"to", query.to}});
   transaction.commit();
 
-  auto reply = http::bytes(to_csv(table, ctx.lang), "text/csv; charset=utf-8");
+  auto reply = http::bytes(to_csv(*table, ctx.lang), "text/csv; charset=utf-8");
   reply.headers.emplace_back("Content-Disposition",
                              "attachment; filename=\"dunvelo-" + name + "-" + query.from + "-" + query.to + ".csv\"");
   reply.headers.emplace_back("Cache-Control", "no-store");
@@ -73,12 +80,14 @@ http::Reply show(http::Context& ctx) { return answer_report(ctx, ctx.param("name
 // What is owed to payees is the admins' business, as on the payouts screen.
 http::Reply show_owed(http::Context& ctx) { return answer_report(ctx, "owed"); }
 
-// An erased account keeps no name: its id still says who it was.
+// An erased account keeps no name: its id still says who it was. The name
+// is a subquery rather than a join so that the rows a page skips are only
+// stepped over in the index, never looked up.
 constexpr const char* audit_select =
     "SELECT a.id, strftime('%Y-%m-%dT%H:%M:%SZ', a.at, 'unixepoch'), "
-    "COALESCE(NULLIF(u.organization_name, ''), NULLIF(u.name, ''), a.actor_id), a.action, a.subject_type, "
-    "a.subject_id, a.changes FROM audit_log a LEFT JOIN users u ON u.id = a.actor_id "
-    "ORDER BY a.at DESC, a.id DESC";
+    "COALESCE((SELECT COALESCE(NULLIF(u.organization_name, ''), NULLIF(u.name, '')) FROM users u "
+    "WHERE u.id = a.actor_id), a.actor_id), a.action, a.subject_type, a.subject_id, a.changes "
+    "FROM audit_log a ORDER BY a.at DESC, a.id DESC";
 
 Json audit_entry(const db::Statement& row) {
   Json entry = {{"id", row.integer(0)},  {"at", row.text(1)},           {"actor", row.text(2)},

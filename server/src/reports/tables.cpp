@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "money/charges.hpp"
+#include "rentals/interval.hpp"
 
 namespace dv::reports {
 namespace {
@@ -38,6 +39,11 @@ Table requests(db::Connection& db, const Span& span) {
   return table;
 }
 
+// The number of the Khartoum day that starts at `midnight`, as the revenue
+// and commission sums are kept by (money.md, Sums by day): a range is whole
+// days, so its sums are the days' own.
+std::int64_t day_number(std::int64_t midnight) { return (midnight + rentals::khartoum_offset) / 86400; }
+
 // Charge kinds and earning sources in the order rows are listed.
 constexpr const char* kind_order =
     "CASE service WHEN 'delivery' THEN 1 WHEN 'rental' THEN 2 WHEN 'fleet_period' THEN 3 WHEN 'solution' THEN 4 "
@@ -45,18 +51,11 @@ constexpr const char* kind_order =
 
 Table revenue(db::Connection& db, const Span& span) {
   Table table{{"service", "currency", "received", "refunded", "net"}};
-  auto rows =
-      db.query(std::string("SELECT service, currency, sum(received), sum(refunded) FROM ("
-                           " SELECT c.kind AS service, c.currency, c.amount_cents AS received, 0 AS refunded"
-                           " FROM payments p JOIN charges c ON c.id = p.charge_id"
-                           " WHERE p.status = 'confirmed' AND p.decided_at >= ?1 AND p.decided_at < ?2"
-                           " UNION ALL"
-                           " SELECT c.kind, c.currency, 0, r.amount_cents"
-                           " FROM refunds r JOIN payments p ON p.id = r.payment_id JOIN charges c ON c.id = p.charge_id"
-                           " WHERE r.at >= ?1 AND r.at < ?2"
-                           ") GROUP BY service, currency ORDER BY ") +
-                   kind_order,
-               span.from, span.until);
+  auto rows = db.query(std::string("SELECT kind AS service, currency, sum(received), sum(refunded) FROM revenue_days "
+                                   "WHERE day >= ? AND day < ? GROUP BY kind, currency "
+                                   "HAVING sum(received) <> 0 OR sum(refunded) <> 0 ORDER BY ") +
+                           kind_order,
+                       day_number(span.from), day_number(span.until));
   while (rows.step()) {
     const auto received = rows.integer(2), refunded = rows.integer(3);
     table.rows.push_back({{"service", rows.text(0)},
@@ -70,11 +69,11 @@ Table revenue(db::Connection& db, const Span& span) {
 
 Table commission(db::Connection& db, const Span& span) {
   Table table{{"service", "currency", "gross", "commission", "net"}};
-  auto rows = db.query(std::string("SELECT source AS service, currency, sum(gross_cents), sum(commission_cents), "
-                                   "sum(net_cents) FROM earnings WHERE at >= ? AND at < ? "
-                                   "GROUP BY source, currency ORDER BY ") +
+  auto rows = db.query(std::string("SELECT source AS service, currency, sum(gross), sum(commission), sum(net) "
+                                   "FROM commission_days WHERE day >= ? AND day < ? GROUP BY source, currency "
+                                   "HAVING sum(earnings) > 0 ORDER BY ") +
                            kind_order,
-                       span.from, span.until);
+                       day_number(span.from), day_number(span.until));
   while (rows.step())
     table.rows.push_back({{"service", rows.text(0)},
                           {"currency", rows.text(1)},

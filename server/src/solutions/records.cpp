@@ -88,14 +88,15 @@ Json detail_json(db::Connection& db, const auth::User& user, const std::string& 
 }
 
 http::ListSql<std::string, std::string> solution_list_sql(const auth::User& user, const std::string& status) {
-  std::string where = " WHERE 1";
-  if (!auth::is_staff(user)) where += " AND s.organization_id = p.me";
-  if (!status.empty()) where += " AND s.status = p.status";
-  const std::string with = "WITH p(me, status) AS (SELECT ?, ?) ";
-  return http::list_sql(
-      with + "SELECT count(*) FROM p, solutions s" + where,
-      with + "SELECT " + row_columns + " FROM p, solutions s" + row_joins + where + " ORDER BY s.number DESC", user.id,
-      status);
+  // Values bound in the conditions themselves: joined in from a one-row
+  // `WITH p` they kept the order's index unused, every row sorted for a
+  // page. A filter left out still names its parameter, so that LIMIT and
+  // OFFSET, added last, keep their numbers.
+  std::string where = auth::is_staff(user) ? " WHERE ?1 IS NOT NULL" : " WHERE s.organization_id = ?1";
+  where += status.empty() ? " AND ?2 IS NOT NULL" : " AND s.status = ?2";
+  return http::list_sql("SELECT count(*) FROM solutions s" + where,
+                        "SELECT " + row_columns + " FROM solutions s" + row_joins + where + " ORDER BY s.number DESC",
+                        user.id, status);
 }
 
 Json list_entry(const db::Statement& row, const auth::User& user) { return row_json(row, auth::is_staff(user)); }

@@ -51,12 +51,20 @@ Json account_record(db::Connection& db, const std::string& id) {
 http::ListSql<std::string, std::string, std::string, std::string, std::string, std::string> account_list_sql(
     const ListFilter& filter) {
   const std::string q(rules::text::trim(filter.q));
-  const std::string where =
-      row_joins +
-      " AND (?1 = '' OR u.role = ?1) AND (?2 = '' OR u.status = ?2) AND (?3 = '' OR u.organization_type = ?3) "
-      "AND (?4 = '' OR u.phone = ?6 OR u.name LIKE ?5 ESCAPE '\\' OR u.email LIKE ?5 ESCAPE '\\' "
-      "OR u.phone LIKE ?5 ESCAPE '\\' OR u.organization_name LIKE ?5 ESCAPE '\\' "
-      "OR s.company_name LIKE ?5 ESCAPE '\\')";
+  // A filter left out is a condition on its own parameters, true and
+  // reckoned once, so that the numbers stay; written as one condition for
+  // both cases (`?1 = '' OR u.role = ?1`), no filter reached an index.
+  auto term = [](const std::string& value, const std::string& given, const std::string& left_out) {
+    return " AND " + (value.empty() ? left_out : given);
+  };
+  const std::string where = row_joins + term(filter.role, "u.role = ?1", "?1 = ''") +
+                            term(filter.status, "u.status = ?2", "?2 = ''") +
+                            term(filter.organization_type, "u.organization_type = ?3", "?3 = ''") +
+                            term(q,
+                                 "(u.phone = ?6 OR u.name LIKE ?5 ESCAPE '\\' OR u.email LIKE ?5 ESCAPE '\\' "
+                                 "OR u.phone LIKE ?5 ESCAPE '\\' OR u.organization_name LIKE ?5 ESCAPE '\\' "
+                                 "OR s.company_name LIKE ?5 ESCAPE '\\')",
+                                 "(?4 = '' OR ?5 IS ?6)");
   // LIMIT and OFFSET, added last, take the next numbers: ?7 and ?8.
   return http::list_sql("SELECT count(*)" + where, row_columns + where + " ORDER BY u.created_at DESC, u.id DESC",
                         filter.role, filter.status, filter.organization_type, q, like_pattern(q), phone_to_match(q));

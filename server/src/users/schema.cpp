@@ -20,7 +20,14 @@ std::vector<db::Migration> migrations() {
           // What staff see and decide on: sign-ins and passwords do not make their screen stale.
           {"users.2", platform::version_column_sql("users",
                                                    "name, organization_name, phone, email, role, organization_type, "
-                                                   "status, status_reason, deleted_at")}};
+                                                   "status, status_reason, deleted_at")},
+          // The list newest first, whole and by role or status; the
+          // dashboard's accounts by month.
+          {"users.3", R"sql(
+    CREATE INDEX users_newest ON users (created_at, id) WHERE deleted_at IS NULL;
+    CREATE INDEX users_role_newest ON users (role, created_at, id) WHERE deleted_at IS NULL;
+    CREATE INDEX users_status_newest ON users (status, created_at, id) WHERE deleted_at IS NULL;
+  )sql"}};
 }
 
 }  // namespace dv::users

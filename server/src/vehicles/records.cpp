@@ -136,15 +136,17 @@ http::ListSql<std::string, std::string, std::string> vehicle_list_sql(const auth
                                                                       const std::string& approval,
                                                                       const std::string& search) {
   const std::string q = rules::normalize_plate(search);
-  std::string where = " WHERE 1";
-  if (!auth::is_staff(user)) where += " AND v.owner_id = p.me";
-  if (!approval.empty()) where += " AND v.approval = p.approval";
-  if (!q.empty()) where += " AND v.plate LIKE p.q ESCAPE '\\'";
-  const std::string with = "WITH p(me, approval, q) AS (SELECT ?, ?, ?) ";
+  // Values bound in the conditions themselves: joined in from a one-row
+  // `WITH p` they kept the order's index unused, every row sorted for a
+  // page. A filter left out still names its parameter, so that LIMIT and
+  // OFFSET, added last, keep their numbers.
+  std::string where = auth::is_staff(user) ? " WHERE ?1 IS NOT NULL" : " WHERE v.owner_id = ?1";
+  where += approval.empty() ? " AND ?2 IS NOT NULL" : " AND v.approval = ?2";
+  where += q.empty() ? " AND ?3 IS NOT NULL" : " AND v.plate LIKE ?3 ESCAPE '\\'";
   return http::list_sql(
-      with + "SELECT count(*) FROM p, vehicles v" + where,
-      with + "SELECT " + row_columns + " FROM p, vehicles v" + row_joins + where + " ORDER BY v.created_at DESC, v.id",
-      user.id, approval, users::like_pattern(q));
+      "SELECT count(*) FROM vehicles v" + where,
+      "SELECT " + row_columns + " FROM vehicles v" + row_joins + where + " ORDER BY v.created_at DESC, v.id", user.id,
+      approval, users::like_pattern(q));
 }
 
 Json list_entry(const db::Statement& row) { return without_empty_owner(row_json(row)); }

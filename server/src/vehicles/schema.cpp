@@ -35,7 +35,16 @@ std::vector<db::Migration> migrations() {
       PRIMARY KEY (vehicle_id, unit)
     );
   )sql"},
-          {"vehicles.2", platform::version_column_sql("vehicles")}};
+          {"vehicles.2", platform::version_column_sql("vehicles")},
+          // The list's order is newest first, then by id upwards: the id in
+          // the index, in that direction, spares sorting the page's rows.
+          {"vehicles.3", R"sql(
+    DROP INDEX vehicles_owner;
+    DROP INDEX vehicles_approval;
+    CREATE INDEX vehicles_owner ON vehicles (owner_id, created_at DESC, id);
+    CREATE INDEX vehicles_approval ON vehicles (approval, created_at DESC, id);
+    CREATE INDEX vehicles_newest ON vehicles (created_at DESC, id);
+  )sql"}};
 }
 
 }  // namespace dv::vehicles

@@ -350,6 +350,69 @@ TEST_F(Money, ConfirmRejectAndRefundFollowTheReceiptStates) {
             4);
 }
 
+// The revenue and commission sums kept per day equal a recount from the
+// receipts, refunds and earnings themselves, after the demo's history and
+// writes of every kind.
+TEST_F(Money, DaySumsEqualARecountAfterAMixOfWrites) {
+  const auto staff = bearer(sign_in("employee@dunvelo.test"));
+  const auto refunded = charge("org@dunvelo.test", 10'000, "SDG");
+  const auto refunded_receipt = uploaded(refunded.charge_id);
+  ASSERT_EQ(call("POST", "/payments/" + refunded_receipt + "/confirm", Json::object(), staff).status, 200);
+  ASSERT_EQ(
+      call("POST", "/payments/" + refunded_receipt + "/refunds", Json{{"amount", 20}, {"reason", "x"}}, staff).status,
+      200);
+  const auto rejected = charge("org@dunvelo.test", 7'000, "USD");
+  ASSERT_EQ(call("POST", "/payments/" + uploaded(rejected.charge_id) + "/reject", Json{{"reason", "x"}}, staff).status,
+            200);
+  const auto moved = charge("org@dunvelo.test", 3'000, "USD");
+  const auto moved_receipt = uploaded(moved.charge_id);
+  ASSERT_EQ(call("POST", "/payments/" + moved_receipt + "/confirm", Json::object(), staff).status, 200);
+  // Writes no request makes today, which the sums must follow all the same.
+  db()->run("UPDATE payments SET decided_at = decided_at - 40 * 86400 WHERE id = ?", moved_receipt);
+  db()->run("UPDATE charges SET amount_cents = 5000, currency = 'SDG' WHERE id = ?", moved.charge_id);
+  db()->run("UPDATE refunds SET at = at - 3 * 86400 WHERE payment_id = ?", refunded_receipt);
+  db()->run("DELETE FROM refunds WHERE id = (SELECT min(id) FROM refunds WHERE payment_id <> ?)", refunded_receipt);
+  db()->run(
+      "UPDATE payments SET status = 'rejected' WHERE id = (SELECT min(id) FROM payments WHERE status = "
+      "'confirmed' AND id NOT IN (SELECT payment_id FROM refunds))");
+  db()->run("UPDATE earnings SET at = at - 86400, net_cents = net_cents - 1 WHERE id = (SELECT min(id) FROM earnings)");
+  db()->run("DELETE FROM earnings WHERE id = (SELECT max(id) FROM earnings)");
+  db()->run(
+      "INSERT INTO earnings (payee_id, source, subject_id, subject_number, gross_cents, commission_cents, net_cents, "
+      "currency, at) SELECT payee_id, 'solution', subject_id, subject_number, 0, 0, 0, 'USD', at FROM earnings "
+      "WHERE id = (SELECT min(id) FROM earnings)");  // an earning of nothing still makes its group
+
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> found;
+    auto row = db()->query(sql);
+    while (row.step())
+      found.push_back(row.text(0) + " " + row.text(1) + " " + row.text(2) + " " + row.text(3) + " " + row.text(4));
+    return found;
+  };
+  const auto kept = rows(
+      "SELECT day, kind, currency, received, refunded FROM revenue_days WHERE received <> 0 OR refunded <> 0 "
+      "ORDER BY 1, 2, 3");
+  const auto recount = rows(
+      "SELECT day, kind, currency, sum(received), sum(refunded) FROM ("
+      " SELECT (p.decided_at + 7200) / 86400 AS day, c.kind, c.currency, c.amount_cents AS received, 0 AS refunded"
+      " FROM payments p JOIN charges c ON c.id = p.charge_id WHERE p.status = 'confirmed' AND p.decided_at IS NOT NULL"
+      " UNION ALL SELECT (r.at + 7200) / 86400, c.kind, c.currency, 0, r.amount_cents"
+      " FROM refunds r JOIN payments p ON p.id = r.payment_id JOIN charges c ON c.id = p.charge_id"
+      ") GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
+  EXPECT_GT(recount.size(), 3u);  // the demo's history and this test's own
+  EXPECT_EQ(kept, recount);
+
+  const auto kept_commission = rows(
+      "SELECT day || ' ' || source, currency, earnings, gross, commission || ' ' || net FROM commission_days "
+      "WHERE earnings <> 0 ORDER BY day, source, currency");
+  const auto commission_recount = rows(
+      "SELECT ((at + 7200) / 86400) || ' ' || source, currency, count(*), sum(gross_cents), "
+      "sum(commission_cents) || ' ' || sum(net_cents) FROM earnings GROUP BY (at + 7200) / 86400, source, currency "
+      "ORDER BY (at + 7200) / 86400, source, currency");
+  EXPECT_GT(commission_recount.size(), 3u);
+  EXPECT_EQ(kept_commission, commission_recount);
+}
+
 TEST_F(Money, AnAmountInCentsRefundsToTheCent) {
   const auto staff = bearer(sign_in("employee@dunvelo.test"));
   const auto made = charge("org@dunvelo.test", 1'234'567, "USD");  // 12,345.67

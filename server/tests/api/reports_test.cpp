@@ -525,5 +525,32 @@ TEST_F(Reports, AuditLogNewestFirstPagedWithActorsAndChanges) {
   EXPECT_EQ(next["changes"], Json({{"status", {"pending", "active"}}}));
 }
 
+// A long export holds no write lock: a write made while it reads goes
+// through, and the export is still audited afterwards.
+class ReportsWhileWriting : public Reports {
+ protected:
+  void configure(http::Config& config) override {
+    config.while_exporting = [this] {
+      try {
+        db::Connection writer(data_dir() / "dunvelo.sqlite");
+        writer.run("UPDATE settings SET value = value WHERE key = 'commission_delivery'");
+        write_refused = "";
+      } catch (const std::exception& error) {
+        write_refused = error.what();
+      }
+    };
+  }
+  std::string write_refused = "not run";
+};
+
+TEST_F(ReportsWhileWriting, AWriteDuringAnExportIsNotRefused) {
+  const auto download = csv("revenue");
+  EXPECT_EQ(download.status, 200);
+  EXPECT_EQ(write_refused, "");
+  auto row = db()->query("SELECT count(*) FROM audit_log WHERE action = 'report.export'");
+  row.step();
+  EXPECT_EQ(row.integer(0), 1);
+}
+
 }  // namespace
 }  // namespace dv::test
