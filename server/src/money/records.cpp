@@ -173,13 +173,23 @@ Json payment_record(db::Connection& db, const std::string& id) {
 
 // The queue oldest first, so nothing waits forever; decided ones newest first.
 http::ListSql<std::string> payment_list_sql(const std::string& status) {
-  const std::string order = status == "uploaded" ? "ORDER BY p.at, p.rowid" : "ORDER BY p.at DESC, p.rowid DESC";
+  const bool oldest_first = status == "uploaded";
+  const auto order = [](bool ascending) {
+    return ascending ? std::string("ORDER BY p.at, p.rowid") : std::string("ORDER BY p.at DESC, p.rowid DESC");
+  };
   // One condition for both cases (`? = '' OR status = ?`) kept the indexes
   // unused: every row was read and sorted for a page of 20. Unfiltered, the
   // status is still bound first, so LIMIT and OFFSET keep their numbers.
   const std::string where = status.empty() ? "?1 = '' " : "p.status = ?1 ";
-  return http::list_sql("SELECT count(*) FROM payments p WHERE " + where,
-                        std::string(payment_select) + "WHERE " + where + order, status);
+  // The page's keys come from the index alone; only its 20 rows are joined.
+  const auto page_of = [&](bool ascending) {
+    return std::string(payment_select) + "WHERE p.rowid IN (SELECT p.rowid FROM payments p WHERE " + where +
+           order(ascending) + http::page_clause(1) + ") " + order(oldest_first);
+  };
+  auto sql = http::list_sql("SELECT count(*) FROM payments p WHERE " + where, page_of(oldest_first), status);
+  sql.holds_page = true;
+  sql.rows_from_end_sql = page_of(!oldest_first);
+  return sql;
 }
 
 std::int64_t count_payments(db::Connection& db, const std::string& status) {

@@ -80,14 +80,17 @@ http::Reply show(http::Context& ctx) { return answer_report(ctx, ctx.param("name
 // What is owed to payees is the admins' business, as on the payouts screen.
 http::Reply show_owed(http::Context& ctx) { return answer_report(ctx, "owed"); }
 
-// An erased account keeps no name: its id still says who it was. The name
-// is a subquery rather than a join so that the rows a page skips are only
-// stepped over in the index, never looked up.
-constexpr const char* audit_select =
-    "SELECT a.id, strftime('%Y-%m-%dT%H:%M:%SZ', a.at, 'unixepoch'), "
-    "COALESCE((SELECT COALESCE(NULLIF(u.organization_name, ''), NULLIF(u.name, '')) FROM users u "
-    "WHERE u.id = a.actor_id), a.actor_id), a.action, a.subject_type, a.subject_id, a.changes "
-    "FROM audit_log a ORDER BY a.at DESC, a.id DESC";
+// An erased account keeps no name: its id still says who it was. A page's
+// keys come from the index of times alone, so the rows it skips are never
+// read; a page past the middle takes them from the oldest end.
+std::string audit_page(bool oldest_first) {
+  return "SELECT a.id, strftime('%Y-%m-%dT%H:%M:%SZ', a.at, 'unixepoch'), "
+         "COALESCE((SELECT COALESCE(NULLIF(u.organization_name, ''), NULLIF(u.name, '')) FROM users u "
+         "WHERE u.id = a.actor_id), a.actor_id), a.action, a.subject_type, a.subject_id, a.changes "
+         "FROM audit_log a WHERE a.id IN (SELECT id FROM audit_log ORDER BY " +
+         std::string(oldest_first ? "at, id" : "at DESC, id DESC") + http::page_clause(0) +
+         ") ORDER BY a.at DESC, a.id DESC";
+}
 
 Json audit_entry(const db::Statement& row) {
   Json entry = {{"id", row.integer(0)},  {"at", row.text(1)},           {"actor", row.text(2)},
@@ -100,7 +103,10 @@ Json audit_entry(const db::Statement& row) {
 }
 
 http::Reply audit_log(http::Context& ctx) {
-  return http::paged_rows(ctx.db, ctx.paging(), "SELECT count(*) FROM audit_log", audit_select, audit_entry);
+  auto sql = http::list_sql("SELECT count(*) FROM audit_log", audit_page(false));
+  sql.holds_page = true;
+  sql.rows_from_end_sql = audit_page(true);
+  return http::paged_rows(ctx.db, ctx.paging(), sql, audit_entry);
 }
 
 }  // namespace

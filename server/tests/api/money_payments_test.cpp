@@ -499,6 +499,28 @@ TEST_F(Money, TwoConfirmsOfOneReceiptAtOnceSucceedOnce) {
   }
 }
 
+// Pages read from either end of the index make the one list the receipts'
+// order gives, with nothing left out or shown twice.
+TEST_F(Money, PaymentPagesWalkTheListInOrderFromBothEnds) {
+  const auto staff = bearer(sign_in("employee@dunvelo.test"));
+  for (const std::string status : {"", "uploaded", "confirmed"}) {
+    const std::string order = status == "uploaded" ? "at, rowid" : "at DESC, rowid DESC";
+    std::vector<std::string> expected;
+    auto rows = db()->query("SELECT id FROM payments WHERE ?1 = '' OR status = ?1 ORDER BY " + order, status);
+    while (rows.step()) expected.push_back(rows.text(0));
+    ASSERT_GT(expected.size(), 3u) << status;
+    std::vector<std::string> walked;
+    for (int page = 1; walked.size() < expected.size() && page < 100; ++page) {
+      const auto answer =
+          call("GET", "/payments?status=" + status + "&per_page=3&page=" + std::to_string(page), {}, staff);
+      ASSERT_EQ(answer.status, 200) << status;
+      EXPECT_EQ(answer.body["meta"]["total"], expected.size()) << status;
+      for (const auto& item : answer.body["data"]) walked.push_back(item["id"]);
+    }
+    EXPECT_EQ(walked, expected) << status;
+  }
+}
+
 TEST_F(Money, PaymentsListFiltersAndReferenceCheck) {
   const auto staff = bearer(sign_in("employee@dunvelo.test"));
   db()->run("UPDATE users SET organization_name = 'Al Amal Development' WHERE email = 'org@dunvelo.test'");

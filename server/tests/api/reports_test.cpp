@@ -525,6 +525,22 @@ TEST_F(Reports, AuditLogNewestFirstPagedWithActorsAndChanges) {
   EXPECT_EQ(next["changes"], Json({{"status", {"pending", "active"}}}));
 }
 
+// Pages read from either end of the log make the one list, newest first.
+TEST_F(Reports, AuditPagesWalkTheLogInOrderFromBothEnds) {
+  std::vector<std::int64_t> expected;
+  auto rows = db()->query("SELECT id FROM audit_log ORDER BY at DESC, id DESC");
+  while (rows.step()) expected.push_back(rows.integer(0));
+  ASSERT_GT(expected.size(), 6u);
+  std::vector<std::int64_t> walked;
+  for (int page = 1; walked.size() < expected.size() && page < 200; ++page) {
+    const auto answer =
+        call("GET", "/audit-log?per_page=4&page=" + std::to_string(page), std::nullopt, as("admin@dunvelo.test"));
+    ASSERT_EQ(answer.status, 200);
+    for (const auto& entry : answer.body["data"]) walked.push_back(entry["id"]);
+  }
+  EXPECT_EQ(walked, expected);
+}
+
 // A long export holds no write lock: a write made while it reads goes
 // through, and the export is still audited afterwards.
 class ReportsWhileWriting : public Reports {

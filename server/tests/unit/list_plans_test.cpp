@@ -32,12 +32,14 @@ class ListPlans : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // The plan's lines, as EXPLAIN QUERY PLAN words them.
-  std::vector<std::string> plan(const std::string& sql) {
+  // The plan's lines as EXPLAIN QUERY PLAN words them. A list that takes its
+  // page's keys first marks its own level's lines, not its subquery's, "top: ".
+  template <class... Args>
+  std::vector<std::string> plan(const http::ListSql<Args...>& sql) {
     auto connection = database_->connect();
-    auto rows = connection->query("EXPLAIN QUERY PLAN " + sql + " LIMIT 20 OFFSET 0");
+    auto rows = connection->query("EXPLAIN QUERY PLAN " + sql.rows_sql + (sql.holds_page ? "" : " LIMIT 20 OFFSET 0"));
     std::vector<std::string> lines;
-    while (rows.step()) lines.push_back(rows.text(3));
+    while (rows.step()) lines.push_back((sql.holds_page && rows.integer(1) == 0 ? "top: " : "") + rows.text(3));
     return lines;
   }
 
@@ -60,31 +62,32 @@ TEST_F(ListPlans, PagesComeFromTheIndexInListOrder) {
   client.role = "organization";
   struct Case {
     const char* list;
-    std::string rows_sql;
+    std::vector<std::string> plan;
     const char* index;
   };
   const Case cases[] = {
-      {"payments", money::payment_list_sql("").rows_sql, "payments_newest"},
-      {"payments to confirm", money::payment_list_sql("uploaded").rows_sql, "payments_status"},
-      {"payments confirmed", money::payment_list_sql("confirmed").rows_sql, "payments_status"},
-      {"users", users::account_list_sql({}).rows_sql, "users_newest"},
-      {"users by role", users::account_list_sql(accounts("driver", "")).rows_sql, "users_role_newest"},
-      {"users by status", users::account_list_sql(accounts("", "pending")).rows_sql, "users_status_newest"},
-      {"vehicles", vehicles::vehicle_list_sql(staff, "", "").rows_sql, "vehicles_newest"},
-      {"vehicles to review", vehicles::vehicle_list_sql(staff, "under_review", "").rows_sql, "vehicles_approval"},
-      {"own vehicles", vehicles::vehicle_list_sql(client, "", "").rows_sql, "vehicles_owner"},
-      {"solutions by status", solutions::solution_list_sql(staff, "submitted").rows_sql, "solutions_status"},
-      {"own solutions", solutions::solution_list_sql(client, "").rows_sql, "solutions_organization"},
-      {"fleet requests by status", fleet::request_list_sql(staff, "pending", false, 0).rows_sql,
-       "fleet_requests_status"},
-      {"own fleet requests", fleet::request_list_sql(client, "", false, 0).rows_sql, "fleet_requests_organization"},
+      {"payments", plan(money::payment_list_sql("")), "payments_newest"},
+      {"payments to confirm", plan(money::payment_list_sql("uploaded")), "payments_status"},
+      {"payments confirmed", plan(money::payment_list_sql("confirmed")), "payments_status"},
+      {"users", plan(users::account_list_sql({})), "users_newest"},
+      {"users by role", plan(users::account_list_sql(accounts("driver", ""))), "users_role_newest"},
+      {"users by status", plan(users::account_list_sql(accounts("", "pending"))), "users_status_newest"},
+      {"vehicles", plan(vehicles::vehicle_list_sql(staff, "", "")), "vehicles_newest"},
+      {"vehicles to review", plan(vehicles::vehicle_list_sql(staff, "under_review", "")), "vehicles_approval"},
+      {"own vehicles", plan(vehicles::vehicle_list_sql(client, "", "")), "vehicles_owner"},
+      {"solutions by status", plan(solutions::solution_list_sql(staff, "submitted")), "solutions_status"},
+      {"own solutions", plan(solutions::solution_list_sql(client, "")), "solutions_organization"},
+      {"fleet requests by status", plan(fleet::request_list_sql(staff, "pending", false, 0)), "fleet_requests_status"},
+      {"own fleet requests", plan(fleet::request_list_sql(client, "", false, 0)), "fleet_requests_organization"},
   };
   for (const auto& c : cases) {
-    const auto lines = plan(c.rows_sql);
     std::string all;
-    for (const auto& line : lines) all += line + "\n";
+    for (const auto& line : c.plan) all += line + "\n";
     EXPECT_NE(all.find(std::string("INDEX ") + c.index), std::string::npos) << c.list << ":\n" << all;
-    EXPECT_EQ(all.find("TEMP B-TREE FOR"), std::string::npos) << c.list << ":\n" << all;
+    // A list that takes its page's keys first sorts only those, at its own level.
+    for (const auto& line : c.plan)
+      if (!line.starts_with("top: "))
+        EXPECT_EQ(line.find("TEMP B-TREE FOR"), std::string::npos) << c.list << ":\n" << all;
   }
 }
 
