@@ -36,6 +36,7 @@ cleanup() {
   rm -f "$results" "$paths"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 mib() { echo $(( ($(stat -c %s "$1" 2>/dev/null || echo 0) + 524287) / 1048576 )); }
 
@@ -275,16 +276,26 @@ one_size() {
   run=
 }
 
+# loop COMMAND...: COMMAND again and again (its output, the answer's status,
+# added to $dir/answers.PID); ended by TERM, which ends the request in flight too.
+loop() {
+  local request=
+  trap '[ -n "$request" ] && kill "$request" 2>/dev/null; exit 0' TERM
+  while :; do
+    "$@" >>"$dir/answers.$BASHPID" 2>/dev/null &
+    request=$!
+    wait "$request" || true
+  done
+}
+
 # 16 clients export the 3-year revenue CSV in a loop while one client adds
 # staff notes (one-row writes) one after the other for DURATION seconds.
 locked_writes() {
   local n=$1 employee=$2 admin=$3 order=$4 from=$5 to=$6 dir pids=() i codes writes errors
   dir=$(mktemp -d)
   for i in $(seq 16); do
-    (while :; do
-      curl -s -o /dev/null -w '%{http_code}\n' --max-time 120 -H "Authorization: Bearer $admin" \
-        "$base/reports/revenue?from=$from&to=$to&format=csv" >>"$dir/exports" || echo 000 >>"$dir/exports"
-    done) &
+    loop curl -s -o /dev/null -w '%{http_code}\n' --max-time 120 -H "Authorization: Bearer $admin" \
+      "$base/reports/revenue?from=$from&to=$to&format=csv" &
     pids+=($!)
   done
   sleep 1
@@ -298,10 +309,11 @@ locked_writes() {
   wait "${pids[@]}" 2>/dev/null || true
   writes=$(wc -l <"$dir/writes")
   codes=$(grep -c '^500' "$dir/writes" || true)
-  errors=$(grep -vc '^2' "$dir/exports" || true)
+  cat "$dir"/answers.* >"$dir/exports.codes" 2>/dev/null || true
+  errors=$(grep -vc '^2' "$dir/exports.codes" || true)
   printf '%-56s %s of %s writes answered 500 (%s other failures); exports: %s answers, %s failed  goal: 0 answers of 500 %s\n' \
     "writes during 16 CSV exports" "$codes" "$writes" "$(( $(grep -vc '^2' "$dir/writes" || true) - codes ))" \
-    "$(wc -l <"$dir/exports")" "$errors" "$([ "$codes" = 0 ] && echo met || echo 'NOT met')"
+    "$(wc -l <"$dir/exports.codes")" "$errors" "$([ "$codes" = 0 ] && echo met || echo 'NOT met')"
   printf '%s\twrites500\t%s\t%s\n' "$n" "$codes" "$writes" >>"$results"
   rm -rf "$dir"
   wait_idle
@@ -319,12 +331,13 @@ wait_idle() {
 
 # GET /app-version from wrk while 8 clients run the slowest request of this size.
 stalled_ceiling() {
-  local n=$1 slowest path token pids=() i line
+  local n=$1 slowest path token pids=() i line dir
+  dir=$(mktemp -d)
   slowest=$(awk -F'\t' -v n="$n" '$1 == n && $8 != "" && $2 !~ /app-version|CSV/ { if ($4 + 0 > max) { max = $4 + 0; s = $2 } } END { print s }' "$results")
   path=$(awk -F'\t' -v s="$slowest" '$1 == s { print $2 }' "$paths" | tail -1)
   token=$(awk -F'\t' -v s="$slowest" '$1 == s { print $3 }' "$paths" | tail -1)
   for i in $(seq 8); do
-    (while :; do curl -s -o /dev/null --max-time 120 -H "Authorization: Bearer $token" "$base$path" || true; done) &
+    loop curl -s -o /dev/null -w '%{http_code}\n' --max-time 120 -H "Authorization: Bearer $token" "$base$path" &
     pids+=($!)
   done
   sleep 1
@@ -337,7 +350,8 @@ stalled_ceiling() {
   read -r _ rps p99 failed p50 <<<"$line"
   printf '%-56s p50 %s ms, p99 %s ms, %s failed  goal: p99<=5ms %s\n' "GET /app-version beside 8 × the slowest" \
     "$p50" "$p99" "$failed" "$(awk -v p="$p99" 'BEGIN { print (p <= 5 ? "met" : "NOT met") }')"
-  echo "  (the slowest request: $slowest)"
+  echo "  (the slowest request: $slowest; $(cat "$dir"/answers.* 2>/dev/null | wc -l) of its answers came meanwhile)"
+  rm -rf "$dir"
   printf '%s\tstall\t%s\t%s\n' "$n" "$p99" "$slowest" >>"$results"
   wait_idle
 }
