@@ -73,6 +73,8 @@ build() {
 # slowest of the three). Adds "size name rps p50 p99 failed goal" to $results.
 measure() {
   local n=$1 goal=$2 name=$3 path=$4 token=$5 first code rps p50 p99 failed mode=wrk
+  # The slow requests wrk left in flight would count against this one.
+  wait_idle
   read -r code first < <(curl -s -o /dev/null -w '%{http_code} %{time_total}\n' --max-time 180 \
     ${token:+-H "Authorization: Bearer $token"} -H 'Accept-Language: ar' "$base$path" || echo "000 180")
   if awk -v t="$first" -v s="$slow" 'BEGIN { exit !(t > s) }'; then
