@@ -47,7 +47,8 @@ build() {
   started=$(date +%s.%N)
   rm -rf "$db" "$keep"
   start_demo_server "$server" scale
-  kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
   server_pid=
   # The reference day: records spread over the three years before it. The
   # server's clock is real, so "recent" means the days before the build.
@@ -142,7 +143,7 @@ one_size() {
   cp "$db" "$run/dunvelo.sqlite"
   cp -r "$keep/files" "$keep"/*.key "$run/"
   DUNVELO_DEMO_PASSWORD=$(cat "$keep/password")
-  local t0 s q
+  local t0
   t0=$(cat "$keep/day")
   s() { sqlite3 "$run/dunvelo.sqlite" "$1"; }
   local counts order rental fleet quote solution vehicle number phone name email user_phone plate reference note_order
@@ -272,7 +273,8 @@ one_size() {
     $(( $(awk '/^VmHWM/ { print $2 }' <<<"$status") / 1024 )) $(( $(awk '/^VmRSS/ { print $2 }' <<<"$status") / 1024 )) \
     "$(mib "$run/dunvelo.sqlite")" "$(mib "$run/dunvelo.sqlite-wal")"
   printf '%s\tmemory\t%s\n' "$n" $(( $(awk '/^VmHWM/ { print $2 }' <<<"$status") / 1024 )) >>"$results"
-  kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
   server_pid=
   rm -rf "$run"
   run=
@@ -293,9 +295,9 @@ loop() {
 # 16 clients export the 3-year revenue CSV in a loop while one client adds
 # staff notes (one-row writes) one after the other for DURATION seconds.
 locked_writes() {
-  local n=$1 employee=$2 admin=$3 order=$4 from=$5 to=$6 dir pids=() i codes writes errors
+  local n=$1 employee=$2 admin=$3 order=$4 from=$5 to=$6 dir pids=() codes writes errors
   dir=$(mktemp -d)
-  for i in $(seq 16); do
+  for _ in $(seq 16); do
     loop curl -s -o /dev/null -w '%{http_code}\n' --max-time 120 -H "Authorization: Bearer $admin" \
       "$base/reports/revenue?from=$from&to=$to&format=csv" &
     pids+=($!)
@@ -333,12 +335,12 @@ wait_idle() {
 
 # GET /app-version from wrk while 8 clients run the slowest request of this size.
 stalled_ceiling() {
-  local n=$1 slowest path token pids=() i line dir
+  local n=$1 slowest path token pids=() line dir
   dir=$(mktemp -d)
   slowest=$(awk -F'\t' -v n="$n" '$1 == n && $8 != "" && $2 !~ /app-version|CSV/ { if ($4 + 0 > max) { max = $4 + 0; s = $2 } } END { print s }' "$results")
   path=$(awk -F'\t' -v s="$slowest" '$1 == s { print $2 }' "$paths" | tail -1)
   token=$(awk -F'\t' -v s="$slowest" '$1 == s { print $3 }' "$paths" | tail -1)
-  for i in $(seq 8); do
+  for _ in $(seq 8); do
     loop curl -s -o /dev/null -w '%{http_code}\n' --max-time 120 -H "Authorization: Bearer $token" "$base$path" &
     pids+=($!)
   done
