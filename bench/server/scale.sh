@@ -386,7 +386,8 @@ summary() {
       printf "%-56s", "writes answered 500 during 16 CSV exports (0)"; for (i = 1; i <= k; i++) printf " %10s", w[size[i]]; printf "\n"
       printf "%-56s", "server peak memory MiB"; for (i = 1; i <= k; i++) printf " %10s", mem[size[i]]; printf "\n"
     }' "$results"
-  echo "(\"!\": grew more than 2x; \"seq\": slower than ${slow}s, timed as three requests one at a time, p99 the slowest)"
+  echo "(\"!\": grew more than 2x; \"seq\" rows: slower than ${slow}s, timed as three requests one at a time, p99 the"
+  echo " slowest, without the queueing of wrk's $connections connections: compare them with seq rows only)"
 }
 
 for n in $sizes; do one_size "$n"; done
