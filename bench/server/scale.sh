@@ -47,6 +47,7 @@ build() {
   started=$(date +%s.%N)
   rm -rf "$db" "$keep"
   start_demo_server "$server" scale
+  trap cleanup EXIT  # start_demo_server's own trap would leave a run's copy behind
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=
@@ -133,7 +134,7 @@ list() {
   [[ $path == *\?* ]] && sep='&'
   last=$(last_page "$path" "$token")
   measure "$n" list "GET $path (page 1)" "$path" "$token"
-  measure "$n" list "GET $path (last page, $last)" "$path${sep}page=$last" "$token"
+  measure "$n" list "GET $path (last page of $last)" "$path${sep}page=$last" "$token"
 }
 
 one_size() {
@@ -335,7 +336,7 @@ wait_idle() {
 
 # GET /app-version from wrk while 8 clients run the slowest request of this size.
 stalled_ceiling() {
-  local n=$1 slowest path token pids=() line dir
+  local n=$1 slowest path token pids=() dir
   dir=$(mktemp -d)
   slowest=$(awk -F'\t' -v n="$n" '$1 == n && $8 != "" && $2 !~ /app-version|CSV/ { if ($4 + 0 > max) { max = $4 + 0; s = $2 } } END { print s }' "$results")
   path=$(awk -F'\t' -v s="$slowest" '$1 == s { print $2 }' "$paths" | tail -1)
@@ -345,15 +346,19 @@ stalled_ceiling() {
     pids+=($!)
   done
   sleep 1
-  line=$(timeout $((duration + 60)) taskset -c "$client_cpus" \
-    wrk -t1 -c1 -d"${duration}s" --timeout 30s -s bench/server/request.lua "$base/app-version" | grep '^RESULT' ||
-    echo "RESULT 0 0 1 0")
+  # One probe after the other, each timed to its answer however late, so a
+  # probe held behind the slow requests counts in full.
+  local end=$((SECONDS + duration)) p50 p99 failed count
+  while [ $SECONDS -lt $end ]; do
+    curl -s -o /dev/null -w '%{http_code} %{time_total}\n' --max-time 60 "$base/app-version" >>"$dir/probes" || true
+  done
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
-  local rps p99 failed p50
-  read -r _ rps p99 failed p50 <<<"$line"
-  printf '%-56s p50 %s ms, p99 %s ms, %s failed  goal: p99<=5ms %s\n' "GET /app-version beside 8 × the slowest" \
-    "$p50" "$p99" "$failed" "$(awk -v p="$p99" 'BEGIN { print (p <= 5 ? "met" : "NOT met") }')"
+  read -r count failed p50 p99 < <(sort -k2 -g "$dir/probes" | awk '{ t[NR] = $2 * 1000; if ($1 !~ /^2/) f++ }
+    END { i = int(NR * 0.99 + 0.999); printf "%d %d %.2f %.2f\n", NR, f, t[int((NR + 1) / 2)], t[i < 1 ? 1 : i] }')
+  printf '%-56s p50 %s ms, p99 %s ms of %s probes, %s failed  goal: p99<=5ms %s\n' \
+    "GET /app-version beside 8 × the slowest" "$p50" "$p99" "$count" "$failed" \
+    "$(awk -v p="$p99" 'BEGIN { print (p <= 5 ? "met" : "NOT met") }')"
   echo "  (the slowest request: $slowest; $(cat "$dir"/answers.* 2>/dev/null | wc -l) of its answers came meanwhile)"
   rm -rf "$dir"
   printf '%s\tstall\t%s\t%s\n' "$n" "$p99" "$slowest" >>"$results"
@@ -367,7 +372,7 @@ summary() {
   echo "== summary: p50 ms per size; growth = p50 at the largest size / at the smallest (goal <= 2x)"
   awk -F'\t' -v sizes="$sizes" '
     BEGIN { k = split(sizes, size, " ") }
-    $8 != "" { p50[$2, $1] = $4; p99[$2, $1] = $5; failed[$2, $1] = $6; goal[$2] = $7; if (!($2 in seen)) { seen[$2] = 1; order[++m] = $2 } }
+    $8 != "" { sub(/ of [0-9]+\)$/, ")", $2); p50[$2, $1] = $4; p99[$2, $1] = $5; failed[$2, $1] = $6; goal[$2] = $7; if (!($2 in seen)) { seen[$2] = 1; order[++m] = $2 } }
     $2 == "stall" { stall[$1] = $3 } $2 == "writes500" { w[$1] = $3 "/" $4 } $2 == "memory" { mem[$1] = $3 }
     END {
       printf "%-56s", "request"; for (i = 1; i <= k; i++) printf " %10s", size[i]; printf " %8s  %s\n", "growth", "goal at " size[k]
