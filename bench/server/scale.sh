@@ -372,7 +372,7 @@ summary() {
   echo "== summary: p50 ms per size; growth = p50 at the largest size / at the smallest (goal <= 2x)"
   awk -F'\t' -v sizes="$sizes" '
     BEGIN { k = split(sizes, size, " ") }
-    $8 != "" { sub(/ of [0-9]+\)$/, ")", $2); p50[$2, $1] = $4; p99[$2, $1] = $5; failed[$2, $1] = $6; goal[$2] = $7; if (!($2 in seen)) { seen[$2] = 1; order[++m] = $2 } }
+    $8 != "" { sub(/ of [0-9]+\)$/, ")", $2); p50[$2, $1] = $4 ($8 == "seq" ? "s" : ""); p99[$2, $1] = $5; failed[$2, $1] = $6; goal[$2] = $7; if (!($2 in seen)) { seen[$2] = 1; order[++m] = $2 } }
     $2 == "stall" { stall[$1] = $3 } $2 == "writes500" { w[$1] = $3 "/" $4 } $2 == "memory" { mem[$1] = $3 }
     END {
       printf "%-56s", "request"; for (i = 1; i <= k; i++) printf " %10s", size[i]; printf " %8s  %s\n", "growth", "goal at " size[k]
@@ -391,7 +391,7 @@ summary() {
       printf "%-56s", "writes answered 500 during 16 CSV exports (0)"; for (i = 1; i <= k; i++) printf " %10s", w[size[i]]; printf "\n"
       printf "%-56s", "server peak memory MiB"; for (i = 1; i <= k; i++) printf " %10s", mem[size[i]]; printf "\n"
     }' "$results"
-  echo "(\"!\": grew more than 2x; \"seq\" rows: slower than ${slow}s, timed as three requests one at a time, p99 the"
+  echo "(\"!\": grew more than 2x; \"s\" and \"seq\" rows: slower than ${slow}s, timed as three requests one at a time, p99 the"
   echo " slowest, without the queueing of wrk's $connections connections: compare them with seq rows only)"
 }
 
