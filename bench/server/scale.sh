@@ -173,7 +173,7 @@ one_size() {
   note_order=$(s "SELECT id FROM delivery_orders ORDER BY number DESC LIMIT 1")
   q() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | sed 's/\(..\)/%\1/g'; }
 
-  start_server "$server" "$run"
+  start_server_on "$server" "$run"
   local admin employee
   admin=$(sign_in admin@dunvelo.test)
   employee=$(sign_in employee@dunvelo.test)

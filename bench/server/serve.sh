@@ -43,13 +43,13 @@ start_demo_server() {
   trap stop_demo_server EXIT
   DUNVELO_DEMO_PASSWORD="$prefix-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   export DUNVELO_DEMO_PASSWORD
-  start_server "$server" "$data" --demo "$@"
+  start_server_on "$server" "$data" --demo "$@"
 }
 
-# start_server SERVER DATA [ARG...]: SERVER on the data directory DATA on a
+# start_server_on SERVER DATA [ARG...]: SERVER on the data directory DATA on a
 # free loopback port ($port, API at $base, process $server_pid), pinned to
 # the cores SERVER_CPUS when set (taskset list); its log is DATA/server.log.
-start_server() {
+start_server_on() {
   local server=$1 dir=$2
   shift 2
   [ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
