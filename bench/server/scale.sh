@@ -29,7 +29,9 @@ need_tools wrk sqlite3 curl taskset
 mkdir -p "$cache_dir"
 results=$(mktemp)
 paths=$(mktemp)
-run=
+data=''
+server_pid=''
+run=''
 cleanup() {
   stop_demo_server
   [ -n "$run" ] && rm -rf "$run"
@@ -79,8 +81,19 @@ measure() {
   wait_idle
   read -r code first < <(curl -s -o /dev/null -w '%{http_code} %{time_total}\n' --max-time 180 \
     ${token:+-H "Authorization: Bearer $token"} -H 'Accept-Language: ar' "$base$path" || echo "000 180")
-  if awk -v t="$first" -v s="$slow" 'BEGIN { exit !(t > s) }'; then
+  if [ "$mode" = wrk ] && ! awk -v t="$first" -v s="$slow" 'BEGIN { exit !(t > s) }'; then
+    local line
+    line=$(DV_TOKEN=$token timeout $((duration + 60)) taskset -c "$client_cpus" \
+      wrk -t"$threads" -c"$connections" -d"${duration}s" --timeout 30s -s bench/server/request.lua "$base$path" |
+      grep '^RESULT' || echo "RESULT 0 0 1 0")
+    read -r _ rps p99 failed p50 <<<"$line"
+    [[ $code == 2* ]] || failed=$((failed + 1))
+    # No answer within the run: wrk has no latency to give, so time it alone.
+    if [ "$rps" = 0 ]; then mode=seq; wait_idle; fi
+  else
     mode=seq
+  fi
+  if [ "$mode" = seq ]; then
     local times=("$first") fails=0 t c
     [[ $code == 2* ]] || fails=1
     for _ in 1 2; do
@@ -92,13 +105,6 @@ measure() {
     read -r rps p50 p99 < <(printf '%s\n' "${times[@]}" | sort -g |
       awk '{ t[NR] = $1; sum += $1 } END { printf "%.2f %.2f %.2f\n", NR / sum, t[2] * 1000, t[3] * 1000 }')
     failed=$fails
-  else
-    local line
-    line=$(DV_TOKEN=$token timeout $((duration + 60)) taskset -c "$client_cpus" \
-      wrk -t"$threads" -c"$connections" -d"${duration}s" --timeout 30s -s bench/server/request.lua "$base$path" |
-      grep '^RESULT' || echo "RESULT 0 0 1 0")
-    read -r _ rps p99 failed p50 <<<"$line"
-    [[ $code == 2* ]] || failed=$((failed + 1))
   fi
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$n" "$name" "$rps" "$p50" "$p99" "$failed" "$goal" "$mode" >>"$results"
   printf '%s\t%s\t%s\n' "$name" "$path" "$token" >>"$paths"
