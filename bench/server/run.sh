@@ -76,14 +76,8 @@ WHERE id LIKE 'BENCHORDER%' AND status <> 'pending_payment';
 COMMIT;
 SQL
 
-login=$(curl -fsS -H 'Content-Type: application/json' \
-  -d "{\"email\":\"employee@dunvelo.test\",\"password\":\"$DUNVELO_DEMO_PASSWORD\"}" "$base/auth/login")
-token=$(printf '%s' "$login" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { echo "sign-in failed: $login" >&2; exit 1; }
-driver_login=$(curl -fsS -H 'Content-Type: application/json' \
-  -d "{\"email\":\"driver@dunvelo.test\",\"password\":\"$DUNVELO_DEMO_PASSWORD\"}" "$base/auth/login")
-driver_token=$(printf '%s' "$driver_login" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
-[ -n "$driver_token" ] || { echo "driver sign-in failed: $driver_login" >&2; exit 1; }
+token=$(sign_in employee@dunvelo.test)
+driver_token=$(sign_in driver@dunvelo.test)
 
 users=$(sqlite3 "$data/dunvelo.sqlite" 'SELECT COUNT(*) FROM users')
 mine=$(sqlite3 "$data/dunvelo.sqlite" \
@@ -99,7 +93,7 @@ measure() {
   local line
   line=$(DV_TOKEN=$token timeout $((duration + 30)) \
     wrk -t"$threads" -c"$connections" -d"${duration}s" -s bench/server/request.lua "$base$path" | grep '^RESULT')
-  read -r _ rps p99 failed <<<"$line"
+  read -r _ rps p99 failed _ <<<"$line"
   printf '%-34s %12s %12s %8s\n' "$name" "$rps" "$p99" "$failed"
 }
 

@@ -38,17 +38,41 @@ need_tools() {
 start_demo_server() {
   local server=$1 prefix=$2
   shift 2
-  [ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
   data=$(mktemp -d)
   server_pid=
   trap stop_demo_server EXIT
-  port=$(free_port)
-  base="http://127.0.0.1:$port/api/v1"
   DUNVELO_DEMO_PASSWORD="$prefix-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   export DUNVELO_DEMO_PASSWORD
-  "$server" --listen "127.0.0.1:$port" --data "$data" --demo "$@" >"$data/server.log" 2>&1 &
+  start_server_on "$server" "$data" --demo "$@"
+}
+
+# start_server_on SERVER DATA [ARG...]: SERVER on the data directory DATA on a
+# free loopback port ($port, API at $base, process $server_pid), pinned to
+# the cores SERVER_CPUS when set (taskset list); its log is DATA/server.log.
+start_server_on() {
+  local server=$1 dir=$2
+  shift 2
+  [ -x "$server" ] || { echo "no server binary at $server (build it first: scripts/build.sh)" >&2; exit 1; }
+  port=$(free_port)
+  base="http://127.0.0.1:$port/api/v1"
+  if [ -n "${SERVER_CPUS:-}" ]; then
+    taskset -c "$SERVER_CPUS" "$server" --listen "127.0.0.1:$port" --data "$dir" "$@" >"$dir/server.log" 2>&1 &
+  else
+    "$server" --listen "127.0.0.1:$port" --data "$dir" "$@" >"$dir/server.log" 2>&1 &
+  fi
   server_pid=$!
-  wait_until_serving "$server_pid" "$data/server.log" "$base"
+  wait_until_serving "$server_pid" "$dir/server.log" "$base"
+}
+
+# sign_in EMAIL: the access token of EMAIL with the demo password; ends the
+# benchmark when the sign-in fails.
+sign_in() {
+  local answer token
+  answer=$(curl -fsS -H 'Content-Type: application/json' \
+    -d "{\"email\":\"$1\",\"password\":\"$DUNVELO_DEMO_PASSWORD\"}" "$base/auth/login")
+  token=$(printf '%s' "$answer" | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
+  [ -n "$token" ] || { echo "sign-in of $1 failed: $answer" >&2; exit 1; }
+  echo "$token"
 }
 
 stop_demo_server() {
