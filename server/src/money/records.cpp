@@ -212,8 +212,16 @@ Json payout_record(db::Connection& db, const std::string& id) {
 }
 
 http::ListSql<> payout_list_sql() {
-  return http::list_sql("SELECT count(*) FROM payouts",
-                        payout_select + "ORDER BY p.paid_at DESC, p.at DESC, p.id DESC");
+  // A page's keys come from the index alone; only its rows are joined to their payees.
+  const auto page_of = [](bool newest_first) {
+    const std::string order = newest_first ? "paid_at DESC, at DESC, id DESC" : "paid_at, at, id";
+    return payout_select + "WHERE p.rowid IN (SELECT rowid FROM payouts ORDER BY " + order + http::page_clause(0) +
+           ") ORDER BY p.paid_at DESC, p.at DESC, p.id DESC";
+  };
+  auto sql = http::list_sql("SELECT count(*) FROM payouts", page_of(true));
+  sql.holds_page = true;
+  sql.rows_from_end_sql = page_of(false);
+  return sql;
 }
 
 std::vector<Owed> owed_balances(db::Connection& db) {

@@ -230,7 +230,12 @@ std::vector<db::Migration> migrations() {
     CREATE INDEX earnings_payout ON earnings (payout_id) WHERE payout_id IS NOT NULL;
   )sql"},
           {"money.5", revenue_days_sql()},
-          {"money.6", commission_days_sql()}};
+          {"money.6", commission_days_sql()},
+          {"money.7", R"sql(
+    -- The payouts list in its whole order, so a page's keys come from the index.
+    DROP INDEX payouts_order;
+    CREATE INDEX payouts_newest ON payouts (paid_at, at, id);
+  )sql"}};
 }
 
 }  // namespace dv::money

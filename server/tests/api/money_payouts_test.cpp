@@ -110,6 +110,29 @@ TEST_F(MoneyPayouts, BalancesArePerPayeeAndCurrencyAndAPayoutPaysExactlyItsEarni
   EXPECT_EQ(audited.integer(0), 2);
 }
 
+// Pages read from either end of the index make the one history, newest first,
+// payouts of the same day and moment in the order of their ids.
+TEST_F(MoneyPayouts, PayoutPagesWalkTheHistoryInOrderFromBothEnds) {
+  const auto admin = bearer(sign_in("admin@dunvelo.test"));
+  const auto partner = user_id("partner@dunvelo.test");
+  for (int n = 0; n < 9; ++n)
+    db()->run(
+        "INSERT INTO payouts (id, payee_id, currency, amount_cents, reference, paid_at, by_id, at) "
+        "VALUES (?, ?, 'SDG', 1000, 'T', ?, ?, ?)",
+        db::new_id(), partner, n < 5 ? "2026-12-01" : "2026-12-02", partner, 1'800'000'000 + n % 2);
+  std::vector<std::string> expected;
+  auto rows = db()->query("SELECT id FROM payouts ORDER BY paid_at DESC, at DESC, id DESC");
+  while (rows.step()) expected.push_back(rows.text(0));
+  std::vector<std::string> walked;
+  for (int page = 1; walked.size() < expected.size() && page < 50; ++page) {
+    const auto answer = call("GET", "/payouts?per_page=2&page=" + std::to_string(page), {}, admin);
+    ASSERT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body["meta"]["total"], expected.size());
+    for (const auto& item : answer.body["data"]) walked.push_back(item["id"]);
+  }
+  EXPECT_EQ(walked, expected);
+}
+
 TEST_F(MoneyPayouts, APayoutWithAnyEarningThatIsNotThisPayeesUnpaidOneIsRefusedWhole) {
   const auto admin = bearer(sign_in("admin@dunvelo.test"));
   const auto partner = user_id("partner@dunvelo.test");

@@ -69,6 +69,7 @@ TEST_F(ListPlans, PagesComeFromTheIndexInListOrder) {
       {"payments", plan(money::payment_list_sql("")), "payments_newest"},
       {"payments to confirm", plan(money::payment_list_sql("uploaded")), "payments_status"},
       {"payments confirmed", plan(money::payment_list_sql("confirmed")), "payments_status"},
+      {"payouts", plan(money::payout_list_sql()), "payouts_newest"},
       {"users", plan(users::account_list_sql({})), "users_newest"},
       {"users by role", plan(users::account_list_sql(accounts("driver", ""))), "users_role_newest"},
       {"users by status", plan(users::account_list_sql(accounts("", "pending"))), "users_status_newest"},
