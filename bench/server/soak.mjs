@@ -350,7 +350,8 @@ async function openLoop(rate, seconds) {
   for (let i = 0; i < total; i += 1) {
     const scheduled = start + (i * 1000) / rate
     const wait = scheduled - performance.now()
-    if (wait > 1) await new Promise((resolve) => setTimeout(resolve, wait))
+    // Never before its moment, or the latency it counts from there would read below zero.
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait))
     const creating = scheduled >= nextCreate
     if (creating) nextCreate += createEvery
     const run = timed(tally, scheduled, creating ? paced : operation).finally(() => running.delete(run))
@@ -364,8 +365,8 @@ async function openLoop(rate, seconds) {
       console.log(`  ${((now - start) / 1000).toFixed(0)} s: ${tally.latencies.length} done, ` +
         `${running.size} in flight, ${tally.errors} errors, p99 of the last minute ${p99(minute).toFixed(1)} ms`)
     }
-    // Tokens live 15 minutes: sign in again every ten.
-    if ((i + 1) % Math.max(1, Math.floor(rate * 600)) === 0) {
+    // Tokens live 15 minutes: sign in again every ten, but not as the run ends.
+    if ((i + 1) % Math.max(1, Math.floor(rate * 600)) === 0 && i + 1 < total) {
       signIn().catch((error) => console.error(error.message))
     }
   }
