@@ -1,7 +1,5 @@
 // The staff lists read a page through the index of their filter and order:
 // none sorts every matching row to show a page.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "db/migrations.hpp"
 #include "fleet/records.hpp"
 #include "money/records.hpp"
+#include "scratch_database.hpp"
 #include "solutions/records.hpp"
 #include "users/records.hpp"
 #include "users/routes.hpp"
@@ -19,32 +18,22 @@
 namespace dv {
 namespace {
 
-class ListPlans : public ::testing::Test {
+class ListPlans : public testing::ScratchDatabase {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dv-plans-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    database_ = db::open(dir_);
-  }
-  void TearDown() override {
-    database_.reset();
-    std::filesystem::remove_all(dir_);
+    ScratchDatabase::SetUp();
+    db::migrate(*db_, db::all_migrations());
   }
 
   // The plan's lines as EXPLAIN QUERY PLAN words them. A list that takes its
   // page's keys first marks its own level's lines, not its subquery's, "top: ".
   template <class... Args>
   std::vector<std::string> plan(const http::ListSql<Args...>& sql) {
-    auto connection = database_->connect();
-    auto rows = connection->query("EXPLAIN QUERY PLAN " + sql.rows_sql + (sql.holds_page ? "" : " LIMIT 20 OFFSET 0"));
+    auto rows = db_->query("EXPLAIN QUERY PLAN " + sql.rows_sql + (sql.holds_page ? "" : " LIMIT 20 OFFSET 0"));
     std::vector<std::string> lines;
     while (rows.step()) lines.push_back((sql.holds_page && rows.integer(1) == 0 ? "top: " : "") + rows.text(3));
     return lines;
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<db::Database> database_;
 };
 
 users::ListFilter accounts(std::string role, std::string status) {

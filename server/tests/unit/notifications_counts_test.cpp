@@ -5,31 +5,15 @@
 
 #include "db/migrations.hpp"
 #include "notifications/notify.hpp"
+#include "scratch_database.hpp"
 
 namespace {
 
 // The unread badge and the list total come from counts that triggers keep;
 // they must match the rows through every kind of change, also for rows that
 // existed before the counts did.
-class NotificationCounts : public ::testing::Test {
+class NotificationCounts : public dv::testing::ScratchDatabase {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dunvelo-counts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    db_ = std::make_unique<dv::db::Connection>(dir_ / "test.sqlite");
-  }
-  void TearDown() override {
-    db_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-
-  void migrate_until(const std::string& last) {
-    const auto& all = dv::db::all_migrations();
-    auto end = std::find_if(all.begin(), all.end(), [&](const auto& step) { return step.name == last; });
-    ASSERT_NE(end, all.end());
-    dv::db::migrate(*db_, {all.begin(), end + 1});
-  }
   void add_user(const char* id) {
     db_->run(
         "INSERT INTO users (id, name, email, role, status, password_hash) VALUES (?, ?, ?, 'driver', 'active', 'x')",
@@ -44,9 +28,6 @@ class NotificationCounts : public ::testing::Test {
     return {{kept.integer(0), kept.integer(1)}, {real.integer(0), real.integer(1)}};
   }
   std::int64_t add(const char* user) { return dv::notifications::notify(*db_, user, {"ع", "t", "", "", "/x"}); }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<dv::db::Connection> db_;
 };
 
 TEST_F(NotificationCounts, FollowEveryChangeFromExistingRowsOn) {

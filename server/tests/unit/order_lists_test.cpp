@@ -10,6 +10,7 @@
 #include "http/listing.hpp"
 #include "rentals/records.hpp"
 #include "rules/text.hpp"
+#include "scratch_database.hpp"
 #include "users/search.hpp"
 
 namespace {
@@ -19,25 +20,8 @@ using Numbers = std::vector<std::int64_t>;
 // The delivery and rental lists page by index, count from kept tallies and
 // search through a trigram index; each must answer exactly what a plain scan
 // of the orders answers, for orders from before the tallies and after them.
-class OrderLists : public ::testing::Test {
+class OrderLists : public dv::testing::ScratchDatabase {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dunvelo-lists-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    db_ = std::make_unique<dv::db::Connection>(dir_ / "test.sqlite");
-  }
-  void TearDown() override {
-    db_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-
-  void migrate_until(const std::string& last) {
-    const auto& all = dv::db::all_migrations();
-    auto end = std::find_if(all.begin(), all.end(), [&](const auto& step) { return step.name == last; });
-    ASSERT_NE(end, all.end());
-    dv::db::migrate(*db_, {all.begin(), end + 1});
-  }
   void add_user(const std::string& id, const std::string& role, const std::string& name, const char* phone,
                 const char* organization_name = nullptr) {
     db_->run(
@@ -170,9 +154,6 @@ class OrderLists : public ::testing::Test {
     while (row.step()) steps.emplace_back(row.integer(1) == 0, row.text(3));
     return steps;
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<dv::db::Connection> db_;
 };
 
 dv::auth::User user(const char* id, const char* role) {
